@@ -1,0 +1,15 @@
+#include "ui/mainwindow.h"
+
+#include <QApplication>
+
+int main(int argc, char* argv[])
+{
+    // Qt WebEngine, loaded when the web view first opens, needs this set
+    // before the application object exists.
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Verbolo"));
+    verbolo::TfrmMain window;
+    window.show();
+    return app.exec();
+}

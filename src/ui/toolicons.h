@@ -1,0 +1,13 @@
+#pragma once
+// Pictures of the toolbar buttons, drawn at run time so that the program
+// ships no image files.
+
+#include <QIcon>
+#include <QString>
+
+namespace verbolo {
+
+// NAME is the button's objectName(): "OpenBtn", "BoldBtn", "BackBtn" ...
+QIcon ToolIcon(const QString& name);
+
+} // namespace verbolo
