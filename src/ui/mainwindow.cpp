@@ -326,7 +326,7 @@ void TfrmMain::buildMenus()
 
     Preference1 = menu("Preference1", QStringLiteral("&Preference"));
     ranslate2 = item(Preference1, "ranslate2", QStringLiteral("Translation Settings"));
-    Network1 = item(Preference1, "Network1", QStringLiteral("Timeout Settings"));
+    Network1 = item(Preference1, "Network1", QStringLiteral("Server Settings"));
     ProxySettings1 = item(Preference1, "ProxySettings1", QStringLiteral("Proxy Settings"));
 
     Help1 = menu("Help1", QStringLiteral("&Help"));
