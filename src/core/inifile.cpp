@@ -264,10 +264,12 @@ bool IniFile::save(const QString& path, QString* error) const
     if (!QDir().mkpath(info.absolutePath()))
         return fail(QStringLiteral("cannot create the folder %1").arg(QDir::toNativeSeparators(info.absolutePath())));
     QSaveFile f(path);
-    if (!f.open(QIODevice::WriteOnly))
+    // Unbuffered, so that a write the disk refuses fails here and not in a
+    // flush inside commit(), which would not report it.
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
         return fail(f.errorString());
     const QByteArray bytes = toBytes();
-    if (f.write(bytes) != bytes.size()) {
+    if (f.write(bytes) != bytes.size() || f.error() != QFileDevice::NoError) {
         QString reason = f.errorString();
         f.cancelWriting();
         return fail(reason);
