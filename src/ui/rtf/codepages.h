@@ -1,0 +1,22 @@
+#pragma once
+// Windows code pages and font character sets as RTF files name them, mapped
+// to decoders of this platform.
+
+#include <QByteArray>
+#include <QString>
+
+namespace verbolo {
+
+// The code page that an RTF font character set (\fcharset) implies, or 0
+// when the set implies none (the document's own code page then applies).
+int CodePageForCharset(int charset);
+
+// The platform name of a Windows code page ("windows-1252", "windows-932"
+// ...); empty when the platform has no decoder for it.
+QByteArray EncodingNameForCodePage(int codePage);
+
+// Decodes BYTES in CODEPAGE; an unknown code page decodes as Windows-1252.
+// Bytes that the code page does not map become U+FFFD.
+QString DecodeCodePage(int codePage, const QByteArray& bytes);
+
+} // namespace verbolo

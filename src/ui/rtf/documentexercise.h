@@ -1,0 +1,36 @@
+#pragma once
+// Drives the document reader over arbitrary bytes the way opening a file
+// does, and checks that the text document holds what the reader read: one
+// block per paragraph and every character of every run. Used by the fuzz
+// target and by the test that replays its corpus.
+
+#include "ui/rtf/documentloader.h"
+#include "ui/rtf/rtfbuilder.h"
+#include "ui/rtf/rtfreader.h"
+
+#include <QTextBlock>
+#include <QTextDocument>
+
+namespace verbolo {
+
+inline bool ExerciseDocumentReader(const QByteArray& bytes)
+{
+    QTextDocument doc;
+    const DocumentKind kind = ReplaceDocumentContent(&doc, bytes);
+    if (kind == DocumentKind::PlainText)
+        return !LooksLikeRtf(bytes) && doc.toPlainText() == DecodePlainText(bytes);
+    const std::optional<RtfDocument> rtf = ReadRtf(bytes);
+    if (!rtf || rtf->paragraphs.isEmpty())
+        return false;
+    if (doc.blockCount() != rtf->paragraphs.size())
+        return false;
+    QTextBlock block = doc.begin();
+    for (const RtfParagraph& p : rtf->paragraphs) {
+        if (block.text() != p.text())
+            return false;
+        block = block.next();
+    }
+    return true;
+}
+
+} // namespace verbolo

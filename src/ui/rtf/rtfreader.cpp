@@ -1,0 +1,629 @@
+#include "ui/rtf/rtfreader.h"
+
+#include "ui/rtf/codepages.h"
+
+#include <QHash>
+
+#include <limits>
+#include <vector>
+
+namespace verbolo {
+
+namespace {
+
+constexpr int kMaxDepth = 1024;        // deeper groups share their parent's state
+constexpr int kMaxWordLength = 32;     // longer control words are cut
+
+enum class Destination { Text, Skip, FontTable, ColorTable };
+
+struct FontEntry {
+    QString name;
+    int codePage = 0;   // 0: the document's code page
+};
+
+struct GroupState {
+    Destination destination = Destination::Text;
+    RtfCharFormat chars;
+    RtfParagraphFormat paragraph;
+    int font = -1;        // \f number; -1: none chosen
+    int unicodeSkip = 1;  // \uc
+};
+
+// Destinations whose content is not part of the visible text.
+const QHash<QByteArray, bool>& SkippedDestinations()
+{
+    static const QHash<QByteArray, bool> names = [] {
+        QHash<QByteArray, bool> h;
+        for (const char* n :
+             {"stylesheet", "info", "pict", "object", "objdata", "objclass", "header", "headerl",
+              "headerr", "headerf", "footer", "footerl", "footerr", "footerf", "footnote",
+              "annotation", "atnid", "atnauthor", "nonshppict", "shp", "shprslt", "shpinst",
+              "fldinst", "datafield", "themedata", "colorschememapping", "latentstyles",
+              "listtable", "listoverridetable", "rsidtbl", "generator", "pgdsctbl", "revtbl",
+              "filetbl", "xmlnstbl", "mmathPr", "template", "docvar", "userprops", "do", "pn",
+              "bkmkstart", "bkmkend", "field_inst", "blipuid", "txe", "xe", "tc", "private",
+              "comment", "author", "operator", "title", "subject", "keywords", "doccomm",
+              "company", "buptim", "creatim", "revtim", "printim", "hlinkbase", "ftnsep",
+              "ftnsepc", "ftncn", "aftnsep", "aftnsepc", "aftncn", "wgrffmtfilter",
+              "passwordhash", "protusertbl", "formfield", "datastore", "factoidname"})
+            h.insert(QByteArray(n), true);
+        return h;
+    }();
+    return names;
+}
+
+class Reader {
+public:
+    explicit Reader(const QByteArray& bytes) : data_(bytes) {}
+
+    RtfDocument run()
+    {
+        stack_.reserve(64);
+        stack_.push_back(GroupState{});
+        const qsizetype n = data_.size();
+        const char* p = data_.constData();
+        pos_ = 0;
+        while (pos_ < n) {
+            const char c = p[pos_];
+            if (c == '{') {
+                ++pos_;
+                flushBytes();
+                skipChars_ = 0;
+                openGroup();
+            } else if (c == '}') {
+                ++pos_;
+                flushBytes();
+                skipChars_ = 0;
+                closeGroup();
+            } else if (c == '\\') {
+                ++pos_;
+                controlSequence();
+            } else if (c == '\r' || c == '\n') {
+                ++pos_;
+            } else {
+                ++pos_;
+                if (skipChars_ > 0) {
+                    --skipChars_;
+                    continue;
+                }
+                textByte(c);
+            }
+        }
+        flushBytes();
+        endDocument();
+        return std::move(doc_);
+    }
+
+private:
+    GroupState& state() { return stack_.back(); }
+
+    void openGroup()
+    {
+        if (static_cast<int>(stack_.size()) >= kMaxDepth) {
+            ++overflow_;
+            return;
+        }
+        GroupState copy = stack_.back();
+        stack_.push_back(std::move(copy));
+    }
+
+    void closeGroup()
+    {
+        if (overflow_ > 0) {
+            --overflow_;
+            return;
+        }
+        if (stack_.size() <= 1)
+            return;   // a stray closing brace: nothing to close
+        const Destination closing = stack_.back().destination;
+        if (closing == Destination::FontTable)
+            finishFontEntry();
+        stack_.pop_back();
+    }
+
+    // ---- text ------------------------------------------------------------
+
+    void textByte(char c)
+    {
+        switch (state().destination) {
+        case Destination::Text:
+            if (c == '\t') {
+                flushBytes();
+                appendText(QString(QLatin1Char('\t')));
+            } else if (static_cast<unsigned char>(c) >= 0x20) {
+                pendingBytes_.append(c);
+            }
+            break;
+        case Destination::FontTable:
+            if (c == ';')
+                finishFontEntry();
+            else
+                fontNameBytes_.append(c);
+            break;
+        case Destination::ColorTable:
+            if (c == ';') {
+                if (colorHasParts_)
+                    colors_.append(colorParts_);
+                else
+                    colors_.append(std::nullopt);
+                colorParts_ = 0;
+                colorHasParts_ = false;
+            }
+            break;
+        case Destination::Skip:
+            break;
+        }
+    }
+
+    int currentCodePage() const
+    {
+        const GroupState& s = stack_.back();
+        if (s.font >= 0) {
+            auto it = fonts_.constFind(s.font);
+            if (it != fonts_.constEnd() && it->codePage > 0)
+                return it->codePage;
+        }
+        return doc_.codePage;
+    }
+
+    void flushBytes()
+    {
+        if (pendingBytes_.isEmpty())
+            return;
+        const QString decoded = DecodeCodePage(currentCodePage(), pendingBytes_);
+        pendingBytes_.clear();
+        appendText(decoded);
+    }
+
+    void appendText(const QString& text)
+    {
+        if (text.isEmpty())
+            return;
+        const RtfCharFormat& f = state().chars;
+        if (!runText_.isEmpty() && !(runFormat_ == f))
+            flushRun();
+        if (runText_.isEmpty())
+            runFormat_ = f;
+        runText_ += text;
+    }
+
+    void appendUnit(char16_t unit)
+    {
+        flushBytes();
+        appendText(QString(QChar(unit)));
+    }
+
+    void flushRun()
+    {
+        if (runText_.isEmpty())
+            return;
+        paragraph_.runs.append(RtfRun{Sanitised(runText_), runFormat_});
+        runText_.clear();
+    }
+
+    void endParagraph()
+    {
+        flushBytes();
+        flushRun();
+        paragraph_.format = state().paragraph;
+        doc_.paragraphs.append(std::move(paragraph_));
+        paragraph_ = RtfParagraph{};
+    }
+
+    void endDocument()
+    {
+        flushRun();
+        if (!paragraph_.runs.isEmpty() || doc_.paragraphs.isEmpty()) {
+            paragraph_.format = state().paragraph;
+            doc_.paragraphs.append(std::move(paragraph_));
+        }
+    }
+
+    // Lone surrogates (a \u pair cut in half) and control characters that a
+    // text document cannot hold become U+FFFD or disappear.
+    static QString Sanitised(const QString& text)
+    {
+        QString out;
+        out.reserve(text.size());
+        const qsizetype n = text.size();
+        for (qsizetype i = 0; i < n; ++i) {
+            const QChar c = text.at(i);
+            if (c.isHighSurrogate()) {
+                if (i + 1 < n && text.at(i + 1).isLowSurrogate()) {
+                    out += c;
+                    out += text.at(++i);
+                } else {
+                    out += QChar(QChar::ReplacementCharacter);
+                }
+            } else if (c.isLowSurrogate()) {
+                out += QChar(QChar::ReplacementCharacter);
+            } else if (c.unicode() < 0x20 && c != QLatin1Char('\t')) {
+                continue;
+            } else if (c == QChar::ParagraphSeparator || c.unicode() == 0xFFFC || c.unicode() == 0xFDD0
+                       || c.unicode() == 0xFDD1 || c.unicode() == 0xFFFE || c.unicode() == 0xFFFF) {
+                // Characters the text document keeps for its own structure.
+                out += QChar(QChar::ReplacementCharacter);
+            } else {
+                out += c;
+            }
+        }
+        return out;
+    }
+
+    // ---- control words -----------------------------------------------------
+
+    void controlSequence()
+    {
+        const char* p = data_.constData();
+        const qsizetype n = data_.size();
+        if (pos_ >= n)
+            return;
+        const char c = p[pos_];
+        if (!IsLetter(c)) {
+            ++pos_;
+            controlSymbol(c);
+            return;
+        }
+        QByteArray word;
+        while (pos_ < n && IsLetter(p[pos_])) {
+            if (word.size() < kMaxWordLength)
+                word.append(p[pos_]);
+            ++pos_;
+        }
+        bool hasParam = false;
+        long long value = 0;
+        bool negative = false;
+        if (pos_ < n && p[pos_] == '-' && pos_ + 1 < n && IsDigit(p[pos_ + 1])) {
+            negative = true;
+            ++pos_;
+        }
+        int digits = 0;
+        while (pos_ < n && IsDigit(p[pos_])) {
+            hasParam = true;
+            if (digits < 10)
+                value = value * 10 + (p[pos_] - '0');
+            ++digits;
+            ++pos_;
+        }
+        if (negative)
+            value = -value;
+        if (pos_ < n && p[pos_] == ' ')
+            ++pos_;   // the delimiting blank belongs to the control word
+        const long long lo = std::numeric_limits<int>::min();
+        const long long hi = std::numeric_limits<int>::max();
+        const int param = static_cast<int>(qBound(lo, value, hi));
+        controlWord(word, hasParam, param);
+    }
+
+    static bool IsLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+    static bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+    static int HexValue(char c)
+    {
+        if (c >= '0' && c <= '9')
+            return c - '0';
+        if (c >= 'a' && c <= 'f')
+            return c - 'a' + 10;
+        if (c >= 'A' && c <= 'F')
+            return c - 'A' + 10;
+        return -1;
+    }
+
+    void controlSymbol(char c)
+    {
+        if (c == '\'') {
+            const char* p = data_.constData();
+            const qsizetype n = data_.size();
+            int hi = pos_ < n ? HexValue(p[pos_]) : -1;
+            int lo = pos_ + 1 < n ? HexValue(p[pos_ + 1]) : -1;
+            if (hi < 0 || lo < 0) {
+                // A broken escape: skip what hex digits there are.
+                if (hi >= 0)
+                    ++pos_;
+                return;
+            }
+            pos_ += 2;
+            if (skipChars_ > 0) {
+                --skipChars_;
+                return;
+            }
+            const char byte = static_cast<char>(hi * 16 + lo);
+            if (state().destination == Destination::Text)
+                pendingBytes_.append(byte);
+            else if (state().destination == Destination::FontTable)
+                fontNameBytes_.append(byte);
+            return;
+        }
+        if (c == '\r' || c == '\n') {
+            // A backslash before a line end is a paragraph mark.
+            controlWord("par", false, 0);
+            return;
+        }
+        if (skipChars_ > 0 && c != '*') {
+            --skipChars_;
+            return;
+        }
+        switch (c) {
+        case '\\': case '{': case '}':
+            textByte(c);
+            return;
+        case '~':
+            emitSpecial(0x00A0);
+            return;
+        case '_':
+            emitSpecial(0x2011);
+            return;
+        case '-':   // optional hyphen: shown only where a line breaks
+            return;
+        case '*':
+            flushBytes();
+            state().destination = Destination::Skip;
+            return;
+        case '|': case ':':   // formula and index markers
+            return;
+        default:
+            return;
+        }
+    }
+
+    void emitSpecial(char16_t unit)
+    {
+        if (state().destination == Destination::Text)
+            appendUnit(unit);
+    }
+
+    void controlWord(const QByteArray& w, bool hasParam, int param)
+    {
+        flushBytes();
+        if (w == "bin") {
+            // Binary data of PARAM bytes follows; it is never text.
+            const qsizetype left = data_.size() - pos_;
+            pos_ += hasParam && param > 0 ? qMin<qsizetype>(param, left) : 0;
+            return;
+        }
+        if (skipChars_ > 0) {
+            --skipChars_;
+            return;
+        }
+        GroupState& s = state();
+        if (s.destination == Destination::Skip)
+            return;
+
+        // Destinations.
+        if (w == "fonttbl") {
+            s.destination = Destination::FontTable;
+            fontNumber_ = -1;
+            fontCodePage_ = 0;
+            fontNameBytes_.clear();
+            return;
+        }
+        if (w == "colortbl") {
+            s.destination = Destination::ColorTable;
+            colors_.clear();
+            colorParts_ = 0;
+            colorHasParts_ = false;
+            return;
+        }
+        if (SkippedDestinations().contains(w)) {
+            s.destination = Destination::Skip;
+            return;
+        }
+
+        if (s.destination == Destination::FontTable) {
+            if (w == "f") {
+                finishFontEntry();
+                fontNumber_ = hasParam ? param : -1;
+                fontCodePage_ = 0;
+            } else if (w == "fcharset") {
+                if (fontCodePage_ == 0)
+                    fontCodePage_ = CodePageForCharset(param);
+            } else if (w == "cpg") {
+                fontCodePage_ = param;
+            }
+            return;
+        }
+        if (s.destination == Destination::ColorTable) {
+            const unsigned part = static_cast<unsigned>(qBound(0, param, 255));
+            if (w == "red") {
+                colorParts_ = (colorParts_ & 0x00FFFFu) | (part << 16);
+                colorHasParts_ = true;
+            } else if (w == "green") {
+                colorParts_ = (colorParts_ & 0xFF00FFu) | (part << 8);
+                colorHasParts_ = true;
+            } else if (w == "blue") {
+                colorParts_ = (colorParts_ & 0xFFFF00u) | part;
+                colorHasParts_ = true;
+            }
+            return;
+        }
+
+        // Document settings.
+        if (w == "ansicpg") {
+            if (hasParam && !EncodingNameForCodePage(param).isEmpty())
+                doc_.codePage = param;
+            return;
+        }
+        if (w == "ansi") { doc_.codePage = 1252; return; }
+        if (w == "mac") { doc_.codePage = 10000; return; }
+        if (w == "pc") { doc_.codePage = 437; return; }
+        if (w == "pca") { doc_.codePage = 850; return; }
+        if (w == "deff") {
+            defaultFont_ = hasParam ? param : -1;
+            stack_.front().font = defaultFont_;
+            if (stack_.size() > 1)
+                s.font = defaultFont_;
+            return;
+        }
+        if (w == "uc") {
+            s.unicodeSkip = hasParam ? qBound(0, param, 16) : 1;
+            return;
+        }
+        if (w == "u") {
+            int code = param;
+            if (code < 0)
+                code += 65536;
+            if (code >= 0 && code <= 0xFFFF && s.destination == Destination::Text)
+                appendUnit(static_cast<char16_t>(code));
+            skipChars_ = s.unicodeSkip;
+            return;
+        }
+
+        // Text that control words stand for.
+        if (w == "par" || w == "sect" || w == "page" || w == "row") {
+            if (s.destination == Destination::Text)
+                endParagraph();
+            return;
+        }
+        if (w == "line") { emitSpecial(0x2028); return; }
+        if (w == "tab" || w == "cell" || w == "nestcell") { emitSpecial(u'\t'); return; }
+        if (w == "emdash") { emitSpecial(0x2014); return; }
+        if (w == "endash") { emitSpecial(0x2013); return; }
+        if (w == "emspace") { emitSpecial(0x2003); return; }
+        if (w == "enspace") { emitSpecial(0x2002); return; }
+        if (w == "qmspace") { emitSpecial(0x2005); return; }
+        if (w == "bullet") { emitSpecial(0x2022); return; }
+        if (w == "lquote") { emitSpecial(0x2018); return; }
+        if (w == "rquote") { emitSpecial(0x2019); return; }
+        if (w == "ldblquote") { emitSpecial(0x201C); return; }
+        if (w == "rdblquote") { emitSpecial(0x201D); return; }
+        if (w == "zwj") { emitSpecial(0x200D); return; }
+        if (w == "zwnj") { emitSpecial(0x200C); return; }
+
+        // Character formatting.
+        RtfCharFormat& f = s.chars;
+        const bool on = !hasParam || param != 0;
+        if (w == "plain") {
+            f = RtfCharFormat{};
+            s.font = defaultFont_;
+            applyFont(s);
+            return;
+        }
+        if (w == "b") { f.bold = on; return; }
+        if (w == "i") { f.italic = on; return; }
+        if (w == "strike" || w == "striked") { f.strike = on; return; }
+        if (w == "ulnone") { f.underline = false; return; }
+        if (w == "ul" || w == "uld" || w == "uldb" || w == "uldash" || w == "uldashd"
+            || w == "uldashdd" || w == "ulhair" || w == "ulth" || w == "ulw" || w == "ulwave"
+            || w == "ulthd" || w == "ulthdash" || w == "ulldash" || w == "ulthldash"
+            || w == "ulhwave" || w == "ululdbwave" || w == "ulthdashd" || w == "ulthdashdd") {
+            f.underline = on;
+            return;
+        }
+        if (w == "fs") {
+            f.halfPoints = hasParam ? qBound(2, param, 3276) : 24;
+            return;
+        }
+        if (w == "f") {
+            s.font = hasParam ? param : -1;
+            applyFont(s);
+            return;
+        }
+        if (w == "cf") {
+            f.color = colorAt(param);
+            return;
+        }
+        if (w == "highlight" || w == "cb" || w == "chcbpat") {
+            f.background = colorAt(param);
+            return;
+        }
+        if (w == "super") { f.vertical = 1; return; }
+        if (w == "sub") { f.vertical = -1; return; }
+        if (w == "nosupersub") { f.vertical = 0; return; }
+
+        // Paragraph formatting.
+        RtfParagraphFormat& pf = s.paragraph;
+        if (w == "pard") { pf = RtfParagraphFormat{}; return; }
+        if (w == "ql") { pf.alignment = RtfAlignment::Left; return; }
+        if (w == "qc") { pf.alignment = RtfAlignment::Centre; return; }
+        if (w == "qr") { pf.alignment = RtfAlignment::Right; return; }
+        if (w == "qj" || w == "qd") { pf.alignment = RtfAlignment::Justify; return; }
+        const int twips = qBound(-31680, param, 31680);   // 22 inches either way
+        if (w == "li") { pf.leftIndent = twips; return; }
+        if (w == "ri") { pf.rightIndent = twips; return; }
+        if (w == "fi") { pf.firstLineIndent = twips; return; }
+        if (w == "sb") { pf.spaceBefore = qMax(0, twips); return; }
+        if (w == "sa") { pf.spaceAfter = qMax(0, twips); return; }
+        // Anything else changes nothing that a pane shows.
+    }
+
+    std::optional<unsigned> colorAt(int index) const
+    {
+        if (index < 0 || index >= colors_.size())
+            return std::nullopt;
+        return colors_.at(index);
+    }
+
+    void applyFont(GroupState& s)
+    {
+        auto it = fonts_.constFind(s.font);
+        s.chars.family = it != fonts_.constEnd() ? it->name : QString();
+    }
+
+    void finishFontEntry()
+    {
+        if (fontNumber_ < 0) {
+            fontNameBytes_.clear();
+            return;
+        }
+        FontEntry entry;
+        entry.codePage = fontCodePage_;
+        entry.name = DecodeCodePage(fontCodePage_ > 0 ? fontCodePage_ : doc_.codePage, fontNameBytes_)
+                         .trimmed();
+        entry.name.remove(QChar(QChar::ReplacementCharacter));
+        if (entry.name.size() > 64)
+            entry.name.truncate(64);
+        if (!fonts_.contains(fontNumber_))
+            fonts_.insert(fontNumber_, entry);
+        fontNameBytes_.clear();
+        fontNumber_ = -1;
+        fontCodePage_ = 0;
+        // The default font named before its table applies from here on.
+        for (GroupState& g : stack_)
+            if (g.destination != Destination::FontTable && g.font >= 0)
+                applyFont(g);
+    }
+
+    const QByteArray& data_;
+    qsizetype pos_ = 0;
+    std::vector<GroupState> stack_;
+    int overflow_ = 0;
+    int skipChars_ = 0;
+    int defaultFont_ = -1;
+
+    QHash<int, FontEntry> fonts_;
+    int fontNumber_ = -1;
+    int fontCodePage_ = 0;
+    QByteArray fontNameBytes_;
+
+    QList<std::optional<unsigned>> colors_;
+    unsigned colorParts_ = 0;
+    bool colorHasParts_ = false;
+
+    QByteArray pendingBytes_;
+    QString runText_;
+    RtfCharFormat runFormat_;
+    RtfParagraph paragraph_;
+    RtfDocument doc_;
+};
+
+} // namespace
+
+bool LooksLikeRtf(const QByteArray& bytes)
+{
+    qsizetype i = 0;
+    if (bytes.startsWith("\xEF\xBB\xBF"))
+        i = 3;
+    while (i < bytes.size() && (bytes.at(i) == ' ' || bytes.at(i) == '\t' || bytes.at(i) == '\r'
+                                || bytes.at(i) == '\n'))
+        ++i;
+    return bytes.mid(i, 5) == "{\\rtf";
+}
+
+std::optional<RtfDocument> ReadRtf(const QByteArray& bytes)
+{
+    if (!LooksLikeRtf(bytes))
+        return std::nullopt;
+    Reader reader(bytes);
+    return reader.run();
+}
+
+} // namespace verbolo
