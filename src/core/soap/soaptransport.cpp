@@ -1,0 +1,230 @@
+#include "core/soap/soaptransport.h"
+
+#include "core/soap/soapanswer.h"
+#include "core/soap/soaperror.h"
+
+#include <QEventLoop>
+#include <QNetworkAccessManager>
+#include <QNetworkProxy>
+#include <QNetworkProxyFactory>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QTimer>
+
+namespace verbolo {
+
+namespace {
+
+const QByteArray kUserAgent = QByteArrayLiteral("Borland SOAP 1.1");
+constexpr qint64 kMaxAnswerBytes = 128LL * 1024 * 1024;
+
+// The system's proxy configuration (http_proxy, https_proxy, no_proxy and
+// the desktop's settings), for one manager rather than the whole program.
+class SystemProxyFactory : public QNetworkProxyFactory {
+public:
+    QList<QNetworkProxy> queryProxy(const QNetworkProxyQuery& query) override
+    {
+        return systemProxyForQuery(query);
+    }
+};
+
+QString statusText(int status, const QString& reason)
+{
+    return reason.trimmed().isEmpty() ? QString::number(status)
+                                      : QStringLiteral("%1 (%2)").arg(status).arg(reason.trimmed());
+}
+
+bool splitProxy(const QString& text, QString* host, int* port)
+{
+    const qsizetype colon = text.lastIndexOf(QLatin1Char(':'));
+    if (colon < 0)
+        return false;
+    *host = text.left(colon).trimmed();
+    bool ok = false;
+    *port = text.mid(colon + 1).trimmed().toInt(&ok);
+    return ok && !host->isEmpty() && *port > 0 && *port < 65536;
+}
+
+} // namespace
+
+SoapTransport::SoapTransport(QString descriptionUrl, QString serviceName, QString portName, QObject* parent)
+    : QObject(parent),
+      descriptionUrl_(std::move(descriptionUrl)),
+      serviceName_(std::move(serviceName)),
+      portName_(std::move(portName)),
+      manager_(new QNetworkAccessManager(this))
+{
+    manager_->setProxyFactory(new SystemProxyFactory);
+}
+
+SoapTransport::~SoapTransport()
+{
+    if (current_)
+        current_->abort();
+}
+
+void SoapTransport::setProxy(const QString& proxy)
+{
+    proxy_ = proxy;
+    QString host;
+    int port = 0;
+    if (proxy.isEmpty()) {
+        manager_->setProxyFactory(new SystemProxyFactory);
+    } else if (splitProxy(proxy, &host, &port)) {
+        manager_->setProxy(QNetworkProxy(QNetworkProxy::HttpProxy, host, static_cast<quint16>(port)));
+    }
+    // A proxy text without a host or port is refused at each exchange.
+}
+
+void SoapTransport::checkProxy() const
+{
+    if (proxy_.isEmpty())
+        return;
+    QString host;
+    int port = 0;
+    if (!splitProxy(proxy_, &host, &port)) {
+        const bool noHost = proxy_.lastIndexOf(QLatin1Char(':')) >= 0 && host.isEmpty();
+        throw SoapError(SoapError::Transport,
+                        noHost ? QStringLiteral("The proxy \"%1\" has no host name. Set the proxy's address "
+                                                "in the proxy settings, or turn the proxy off.")
+                                     .arg(proxy_)
+                               : QStringLiteral("The proxy \"%1\" is not a host name and a port.").arg(proxy_));
+    }
+}
+
+void SoapTransport::cancel()
+{
+    cancelled_ = true;
+    if (current_)
+        current_->abort();
+}
+
+SoapTransport::Exchange SoapTransport::exchange(QNetworkRequest request, const QByteArray* postBody,
+                                                const QString& what)
+{
+    if (cancelled_)
+        throw SoapError(SoapError::Cancelled, QStringLiteral("The translation was cancelled."));
+    if (current_)
+        throw SoapError(SoapError::Transport, QStringLiteral("The transport is busy with another call."));
+    checkProxy();
+
+    request.setHeader(QNetworkRequest::UserAgentHeader, kUserAgent);
+    request.setAttribute(QNetworkRequest::Http2AllowedAttribute, false);
+    request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
+    request.setAttribute(QNetworkRequest::CacheSaveControlAttribute, false);
+
+    QNetworkReply* reply = postBody ? manager_->post(request, *postBody) : manager_->get(request);
+    current_ = reply;
+    QEventLoop loop;
+    bool timedOut = false;
+    bool tooLarge = false;
+    QTimer timer;
+    timer.setSingleShot(true);
+    connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
+    connect(reply, &QNetworkReply::downloadProgress, &loop, [&](qint64 received, qint64) {
+        if (received > kMaxAnswerBytes) {
+            tooLarge = true;
+            reply->abort();
+        }
+    });
+    if (timeOut_ > 0) {
+        connect(&timer, &QTimer::timeout, &loop, [&] {
+            timedOut = true;
+            reply->abort();
+        });
+        timer.start(timeOut_);
+    }
+    if (!reply->isFinished())
+        loop.exec(QEventLoop::AllEvents);
+    timer.stop();
+    current_ = nullptr;
+
+    Exchange result;
+    result.status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    result.reason = reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toString();
+    const QNetworkReply::NetworkError error = reply->error();
+    const QString errorText = reply->errorString();
+    if (!timedOut && !tooLarge && !cancelled_)
+        result.body = reply->readAll();
+    reply->deleteLater();
+
+    const QString url = request.url().toString(QUrl::RemoveUserInfo);
+    if (cancelled_)
+        throw SoapError(SoapError::Cancelled, QStringLiteral("The translation was cancelled."));
+    if (timedOut)
+        throw SoapError(SoapError::TimeOut,
+                        QStringLiteral("No answer from %1 %2 within %3 ms (the TimeOut setting).")
+                            .arg(what, url)
+                            .arg(timeOut_));
+    if (tooLarge)
+        throw SoapError(SoapError::Transport,
+                        QStringLiteral("The answer from %1 %2 is larger than %3 MB.").arg(what, url).arg(kMaxAnswerBytes >> 20));
+    // An HTTP status with a body is judged by the caller (a fault comes with
+    // status 500); a failure without any HTTP answer ends here.
+    if (error != QNetworkReply::NoError && result.status == 0) {
+        const QString viaProxy = proxy_.isEmpty() ? QString() : QStringLiteral(" through the proxy %1").arg(proxy_);
+        throw SoapError(SoapError::Transport,
+                        QStringLiteral("Could not reach %1 %2%3: %4").arg(what, url, viaProxy, errorText));
+    }
+    return result;
+}
+
+const PortDescription& SoapTransport::port()
+{
+    if (port_)
+        return *port_;
+    const QUrl url(descriptionUrl_);
+    if (!url.isValid() || (url.scheme() != QLatin1String("http") && url.scheme() != QLatin1String("https")))
+        throw SoapError(SoapError::Description,
+                        QStringLiteral("The service description address \"%1\" is not an HTTP address.").arg(descriptionUrl_));
+    QNetworkRequest request(url);
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
+    const Exchange ex = exchange(request, nullptr, QStringLiteral("the service description"));
+    if (ex.status != 200)
+        throw SoapError(SoapError::Description,
+                        QStringLiteral("Could not fetch the service description %1: HTTP status %2.")
+                            .arg(url.toString(QUrl::RemoveUserInfo), statusText(ex.status, ex.reason)));
+    PortDescription read = ReadServiceDescription(ex.body, serviceName_, portName_, url.toString(QUrl::RemoveUserInfo));
+    // A relative address is taken from where the description came from.
+    read.endpoint = url.resolved(QUrl(read.endpoint)).toString();
+    for (OperationBinding& op : read.operations)
+        op.endpoint = read.endpoint;
+    port_ = std::move(read);
+    ++descriptionFetches_;
+    return *port_;
+}
+
+OperationBinding SoapTransport::operation(const QString& name)
+{
+    const PortDescription& p = port();
+    const OperationBinding* op = p.find(name);
+    if (!op)
+        throw SoapError(SoapError::Description,
+                        QStringLiteral("The service description %1 has no operation \"%2\" for port \"%3\".")
+                            .arg(descriptionUrl_, name, portName_));
+    return *op;
+}
+
+QByteArray SoapTransport::call(const OperationBinding& operation, const QByteArray& envelope)
+{
+    const QUrl url(operation.endpoint);
+    if (!url.isValid() || (url.scheme() != QLatin1String("http") && url.scheme() != QLatin1String("https")))
+        throw SoapError(SoapError::Description,
+                        QStringLiteral("The service description %1 gives the address \"%2\", which is not an HTTP address.")
+                            .arg(descriptionUrl_, operation.endpoint));
+    QNetworkRequest request(url);
+    request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("text/xml"));
+    request.setRawHeader("SOAPAction", '"' + operation.soapAction.toUtf8() + '"');
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
+    const Exchange ex = exchange(request, &envelope, QStringLiteral("the translation service"));
+    if (ex.status == 200)
+        return ex.body;
+    QString fault;
+    if (IsSoapFault(ex.body, &fault))
+        throw SoapError(SoapError::Fault, fault);
+    throw SoapError(SoapError::Transport,
+                    QStringLiteral("The translation service %1 answered with HTTP status %2.")
+                        .arg(url.toString(QUrl::RemoveUserInfo), statusText(ex.status, ex.reason)));
+}
+
+} // namespace verbolo

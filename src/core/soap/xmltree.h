@@ -1,0 +1,70 @@
+#pragma once
+// A small element tree read with QXmlStreamReader, for the description and
+// answer readers. Documents with a document type declaration are refused, so
+// no entity is ever declared or expanded; depth and size are limited.
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+
+#include <memory>
+#include <vector>
+
+namespace verbolo {
+
+struct XmlAttribute {
+    QString ns;
+    QString name;        // local name
+    QString qualified;   // as written, prefix included
+    QString value;
+};
+
+struct XmlNamespace {
+    QString prefix;
+    QString uri;
+};
+
+struct XmlElement {
+    QString ns;
+    QString name;        // local name
+    QString prefix;
+    QList<XmlAttribute> attributes;
+    QList<XmlNamespace> declarations;  // the namespaces declared on this element
+    QString text;        // the element's own character data, concatenated
+    std::vector<std::unique_ptr<XmlElement>> children;
+    XmlElement* parent = nullptr;
+
+    // An attribute by local name and namespace (empty NS: no namespace).
+    const XmlAttribute* attribute(const QString& localName, const QString& ns = QString()) const;
+    // An attribute by local name in any namespace or none.
+    const XmlAttribute* anyAttribute(const QString& localName) const;
+    // The first child with this local name (and namespace, when given).
+    const XmlElement* child(const QString& localName, const QString* ns = nullptr) const;
+    // The URI that PREFIX stands for here; "" prefix is the default namespace.
+    // Null when undeclared.
+    QString resolvePrefix(const QString& prefix) const;
+    // Splits "p:local" into the namespace of p (in scope here) and local.
+    bool resolveQName(const QString& qname, QString* ns, QString* local) const;
+};
+
+struct XmlDocument {
+    std::unique_ptr<XmlElement> root;
+};
+
+struct XmlLimits {
+    int maxDepth = 128;
+    qsizetype maxBytes = 64 * 1024 * 1024;
+    qsizetype maxElements = 1000000;
+};
+
+// Reads DATA; on failure returns false and puts a short description of the
+// problem (with the line) into ERROR.
+bool ReadXmlTree(const QByteArray& data, XmlDocument& doc, QString* error, const XmlLimits& limits = {});
+
+// Escapes text for element content or attribute values in double quotes.
+// Characters that XML 1.0 cannot carry become "?"; carriage returns are kept
+// as character references so that they survive the reader's line ending
+// normalisation.
+QString XmlEscape(const QString& text);
+
+} // namespace verbolo
