@@ -1,0 +1,80 @@
+#pragma once
+// The one interface through which the programs drive an embedded web
+// browser: navigate, back, forward, stop, refresh, the current location and
+// title, and three events (before each navigation, progress, document
+// complete), delivered on the user-interface thread.
+//
+// The Qt WebEngine implementation lives in a module of its own
+// (libverbolo_webengine.so beside the programs), loaded by CreateBrowser on
+// first use, so that a program pays for Qt WebEngine only once it shows a
+// page. The interface is free of moc on purpose: the module and the program
+// each compile it, and the events are plain callbacks.
+//
+// A program that uses CreateBrowser must set Qt::AA_ShareOpenGLContexts
+// before its QApplication exists.
+
+#include <QString>
+#include <functional>
+#include <memory>
+
+class QWidget;
+
+namespace verbolo {
+
+class Browser {
+public:
+    virtual ~Browser() = default;
+
+    // Starts loading ADDRESS, read as a browser's address box reads it (a
+    // bare host gets the web scheme) but otherwise unchanged: nothing is
+    // escaped or re-encoded. Before-navigation fires before loading starts.
+    // Called from inside the before-navigation event, the load starts once
+    // the event has returned. False, with ERROR set, when the address cannot
+    // be loaded at all (empty or unusable); nothing changes then.
+    virtual bool Navigate(const QString& address, QString* error = nullptr) = 0;
+    // The browser's own history. False, with ERROR set and nothing changed,
+    // when there is no earlier (later) page.
+    virtual bool GoBack(QString* error = nullptr) = 0;
+    virtual bool GoForward(QString* error = nullptr) = 0;
+    // Stops loading. Called from inside the before-navigation event, it
+    // refuses the navigation being announced.
+    virtual void Stop() = 0;
+    // Loads the current page again. False, with ERROR set, when no page has
+    // been loaded.
+    virtual bool Refresh(QString* error = nullptr) = 0;
+
+    // The address of the page shown now, empty before the first load.
+    virtual QString LocationURL() const = 0;
+    // The page's title.
+    virtual QString LocationName() const = 0;
+    // Whether a load is in progress.
+    virtual bool IsBusy() const = 0;
+
+    // The widget to embed; owned by the browser's parent widget.
+    virtual QWidget* Widget() const = 0;
+
+    // Before each navigation of the page or of a frame, whoever started it:
+    // the address about to load and whether it is the whole page.
+    std::function<void(const QString& address, bool isMainFrame)> BeforeNavigate;
+    // As loading proceeds: progress and maximum; a maximum of 0 means the
+    // load has ended.
+    std::function<void(int progress, int progressMax)> ProgressChange;
+    // When a document has loaded (successfully or as an error page).
+    std::function<void()> DocumentComplete;
+};
+
+// Creates the Qt WebEngine browser as a child of PARENT, loading the module
+// on first use. Null, with ERROR set, when the module cannot be loaded.
+std::unique_ptr<Browser> CreateBrowser(QWidget* parent, QString* error = nullptr);
+
+// Where CreateBrowser looks for the module: by default
+// QCoreApplication::applicationDirPath() + "/libverbolo_webengine.so".
+// Tests, which run from another folder, point it at the build's bin folder.
+void SetBrowserModulePath(const QString& path);
+QString BrowserModulePath();
+
+// The module's entry point, resolved by name.
+using CreateBrowserFunction = Browser* (*)(QWidget* parent);
+inline constexpr char CreateBrowserSymbol[] = "verbolo_create_webengine_browser";
+
+} // namespace verbolo

@@ -1,0 +1,48 @@
+#pragma once
+// The browser interface implemented with Qt WebEngine: a QWebEngineView with
+// a page that announces every navigation (page and frames) before it loads.
+
+#include "web/browser.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QUrl>
+
+class QWebEngineView;
+
+namespace verbolo {
+
+class NavigationPage;
+
+class WebEngineBrowser : public QObject, public Browser {
+    Q_OBJECT
+public:
+    explicit WebEngineBrowser(QWidget* parent);
+    ~WebEngineBrowser() override;
+
+    bool Navigate(const QString& address, QString* error = nullptr) override;
+    bool GoBack(QString* error = nullptr) override;
+    bool GoForward(QString* error = nullptr) override;
+    void Stop() override;
+    bool Refresh(QString* error = nullptr) override;
+    QString LocationURL() const override;
+    QString LocationName() const override;
+    bool IsBusy() const override { return loading_; }
+    QWidget* Widget() const override;
+
+    // Called by the page for every navigation; false refuses it.
+    bool Announce(const QUrl& url, bool isMainFrame);
+
+private:
+    void StartPending();
+
+    QPointer<QWebEngineView> view_;
+    NavigationPage* page_ = nullptr;
+    int eventDepth_ = 0;     // inside the before-navigation event
+    bool refuse_ = false;    // Stop was called inside the event
+    QUrl pending_;           // a load asked for inside the event
+    bool pendingQueued_ = false;
+    bool loading_ = false;
+};
+
+} // namespace verbolo
