@@ -1,0 +1,225 @@
+// The Qt WebEngine browser behind the browser interface, against a local
+// site peer: events, history, refused commands and the redirection of an
+// announced navigation.
+#include "sitepeer/sitepeer.h"
+#include "web/browser.h"
+
+#include <QApplication>
+#include <QWebEnginePage>
+#include <QWebEngineView>
+#include <QtTest>
+
+using namespace verbolo;
+
+class TstBrowser : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void missingModule();
+    void loadAnnouncesProgressesAndCompletes();
+    void refusedCommandsChangeNothing();
+    void historyBackAndForward();
+    void redirectFromInsideTheEvent();
+    void framesAreAnnounced();
+    void stopDuringLoad();
+    void cleanupTestCase();
+
+private:
+    struct Nav {
+        QString url;
+        bool mainFrame;
+    };
+    void makeBrowser();
+    bool loadAndWait(const QString& url);
+    void clickLink(const QString& id);
+
+    SitePeer peer_;
+    QWidget host_;
+    std::unique_ptr<Browser> browser_;
+    QList<Nav> navs_;
+    QList<QPair<int, int>> progress_;
+    int completes_ = 0;
+};
+
+void TstBrowser::initTestCase()
+{
+    QVERIFY(peer_.start());
+    host_.resize(800, 600);
+    host_.show();
+}
+
+void TstBrowser::missingModule()
+{
+    SetBrowserModulePath(QStringLiteral("/nonexistent/libverbolo_webengine.so"));
+    QString error;
+    QVERIFY(!CreateBrowser(&host_, &error));
+    QVERIFY2(error.startsWith("The web browser cannot be started"), qPrintable(error));
+    SetBrowserModulePath(QStringLiteral(VERBOLO_BIN_DIR "/libverbolo_webengine.so"));
+    makeBrowser();
+}
+
+void TstBrowser::makeBrowser()
+{
+    QString error;
+    browser_ = CreateBrowser(&host_, &error);
+    QVERIFY2(browser_, qPrintable(error));
+    browser_->Widget()->setGeometry(0, 0, 800, 600);
+    browser_->Widget()->show();
+    QCOMPARE(browser_->Widget()->objectName(), QStringLiteral("WebBrowser1"));
+    QVERIFY(!browser_->Widget()->accessibleName().isEmpty());
+    browser_->BeforeNavigate = [this](const QString& url, bool main) { navs_.append({url, main}); };
+    browser_->ProgressChange = [this](int p, int m) { progress_.append({p, m}); };
+    browser_->DocumentComplete = [this] { ++completes_; };
+}
+
+bool TstBrowser::loadAndWait(const QString& url)
+{
+    const int before = completes_;
+    if (!browser_->Navigate(url))
+        return false;
+    return QTest::qWaitFor([&] { return completes_ > before; }, 10000);
+}
+
+void TstBrowser::clickLink(const QString& id)
+{
+    auto* view = qobject_cast<QWebEngineView*>(browser_->Widget());
+    QVERIFY(view);
+    view->page()->runJavaScript(QStringLiteral("document.getElementById('%1').click()").arg(id));
+}
+
+
+void TstBrowser::loadAnnouncesProgressesAndCompletes()
+{
+    QVERIFY(browser_->LocationURL().isEmpty());
+    navs_.clear();
+    progress_.clear();
+    completes_ = 0;
+    // A bare address is read as a browser's address box reads it.
+    QVERIFY(loadAndWait(peer_.host() + "/page.html"));
+    QCOMPARE(browser_->LocationURL(), peer_.url("/page.html"));
+    QCOMPARE(browser_->LocationName(), QStringLiteral("Page"));
+    QVERIFY(!navs_.isEmpty());
+    QCOMPARE(navs_.first().url, peer_.url("/page.html"));
+    QVERIFY(navs_.first().mainFrame);
+    QVERIFY(!progress_.isEmpty());
+    QCOMPARE(progress_.last(), qMakePair(0, 0));  // the end of the load
+    QVERIFY(std::any_of(progress_.begin(), progress_.end(), [](auto p) { return p.second == 100; }));
+    QCOMPARE(completes_, 1);
+    QVERIFY(!browser_->IsBusy());
+
+    // Site addresses travel with their "&&" and the page address unescaped.
+    const QString site5 = peer_.url("/translate_c?sl=fr&&hl=en&&u=") + peer_.url("/page.html");
+    peer_.clearRequests();
+    QVERIFY(loadAndWait(site5));
+    QVERIFY(peer_.requests().contains("/translate_c?sl=fr&&hl=en&&u=" + peer_.url("/page.html")));
+    QCOMPARE(browser_->LocationName(), QStringLiteral("Site 5: Page"));
+    QCOMPARE(browser_->LocationURL(), site5);
+}
+
+void TstBrowser::refusedCommandsChangeNothing()
+{
+    QString error;
+    std::unique_ptr<Browser> fresh = CreateBrowser(&host_, &error);
+    QVERIFY(fresh);
+    QVERIFY(!fresh->GoBack(&error));
+    QCOMPARE(error, QStringLiteral("Cannot go back: there is no earlier page."));
+    QVERIFY(!fresh->GoForward(&error));
+    QCOMPARE(error, QStringLiteral("Cannot go forward: there is no later page."));
+    QVERIFY(!fresh->Refresh(&error));
+    QCOMPARE(error, QStringLiteral("There is no page to refresh."));
+    QVERIFY(!fresh->Navigate(QStringLiteral("   "), &error));
+    QCOMPARE(error, QStringLiteral("There is no address to open."));
+    fresh->Stop();  // nothing loading: no harm
+    QVERIFY(fresh->LocationURL().isEmpty());
+}
+
+void TstBrowser::historyBackAndForward()
+{
+    QVERIFY(loadAndWait(peer_.url("/page.html")));
+    QVERIFY(loadAndWait(peer_.url("/target.html")));
+    int before = completes_;
+    QVERIFY(browser_->GoBack());
+    QVERIFY(QTest::qWaitFor([&] { return completes_ > before; }, 10000));
+    QCOMPARE(browser_->LocationURL(), peer_.url("/page.html"));
+    before = completes_;
+    QVERIFY(browser_->GoForward());
+    QVERIFY(QTest::qWaitFor([&] { return completes_ > before; }, 10000));
+    QCOMPARE(browser_->LocationURL(), peer_.url("/target.html"));
+    QString error;
+    QVERIFY(!browser_->GoForward(&error));
+    QVERIFY(!error.isEmpty());
+    QCOMPARE(browser_->LocationURL(), peer_.url("/target.html"));
+    before = completes_;
+    QVERIFY(browser_->Refresh());
+    QVERIFY(QTest::qWaitFor([&] { return completes_ > before; }, 10000));
+}
+
+void TstBrowser::redirectFromInsideTheEvent()
+{
+    QVERIFY(loadAndWait(peer_.url("/page.html")));
+    // Send the followed link elsewhere from inside the event: Stop refuses
+    // it, and the new load starts only once the event has returned.
+    int depth = 0;
+    bool nested = false;
+    QStringList seen;
+    browser_->BeforeNavigate = [&](const QString& url, bool) {
+        nested = nested || depth > 0;
+        ++depth;
+        seen.append(url);
+        if (url.endsWith("/target.html")) {
+            browser_->Stop();
+            QVERIFY(browser_->Navigate(peer_.url("/frame1.html")));
+        }
+        --depth;
+    };
+    peer_.clearRequests();
+    const int before = completes_;
+    clickLink("out");
+    QVERIFY(QTest::qWaitFor([&] { return browser_->LocationURL() == peer_.url("/frame1.html"); }, 10000));
+    QVERIFY(QTest::qWaitFor([&] { return completes_ > before; }, 10000));
+    QVERIFY(!nested);
+    QCOMPARE(seen, QStringList({peer_.url("/target.html"), peer_.url("/frame1.html")}));
+    QVERIFY(!peer_.received("/target.html"));
+    QCOMPARE(browser_->LocationName(), QStringLiteral("Frame one"));
+    browser_->BeforeNavigate = [this](const QString& url, bool main) { navs_.append({url, main}); };
+}
+
+void TstBrowser::framesAreAnnounced()
+{
+    navs_.clear();
+    QVERIFY(loadAndWait(peer_.url("/frames.html")));
+    QVERIFY(QTest::qWaitFor([&] { return navs_.size() >= 2; }, 5000));
+    QCOMPARE(navs_.at(0).url, peer_.url("/frames.html"));
+    QVERIFY(navs_.at(0).mainFrame);
+    QCOMPARE(navs_.at(1).url, peer_.url("/frame1.html"));
+    QVERIFY(!navs_.at(1).mainFrame);
+}
+
+void TstBrowser::stopDuringLoad()
+{
+    QVERIFY(loadAndWait(peer_.url("/target.html")));
+    const int before = completes_;
+    QVERIFY(browser_->Navigate(peer_.url("/slow.html")));
+    QVERIFY(QTest::qWaitFor([&] { return peer_.received("/slow.html"); }, 5000));
+    QVERIFY(browser_->IsBusy());
+    browser_->Stop();
+    QVERIFY(QTest::qWaitFor([&] { return !browser_->IsBusy(); }, 5000));
+    QVERIFY(completes_ > before);
+    QVERIFY(browser_->LocationName() != QStringLiteral("Slow"));
+}
+
+void TstBrowser::cleanupTestCase()
+{
+    browser_.reset();
+    peer_.stop();
+}
+
+int main(int argc, char* argv[])
+{
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    QApplication app(argc, argv);
+    TstBrowser test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_browser.moc"
