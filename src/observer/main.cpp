@@ -1,12 +1,17 @@
+#include "observer/observerform.h"
+#include "web/appmessages.h"
+
 #include <QApplication>
-#include <QWidget>
 
 int main(int argc, char* argv[])
 {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Observer"));
-    QWidget window;
-    window.setWindowTitle(QStringLiteral("Pagewatch  for Verbolo  V3.00"));
-    window.show();
+    verbolo::SetApplicationTitle(QStringLiteral("Pagewatch for Verbolo  V3.0"));
+    // The window hides in the tray at times; only closing it ends the program.
+    QApplication::setQuitOnLastWindowClosed(false);
+    verbolo::TForm1 form;
+    QObject::connect(&form, &verbolo::TForm1::Closed, &app, &QApplication::quit, Qt::QueuedConnection);
+    form.show();
     return app.exec();
 }

@@ -1,0 +1,88 @@
+#pragma once
+// The desktop's browser windows as a Chromium-family browser reports them on
+// its DevTools port (the [Services] setting BrowserDevTools). Each snapshot is
+// one /json/list request; its page targets are the windows, file: targets
+// being the folder windows. A target keeps one handle for its whole life.
+// Windows are sent elsewhere with Page.navigate, opened with
+// Target.createTarget and closed with /json/close. When no browser answers,
+// the list is empty; opening a new window then starts BrowserCommand first.
+
+#include "observer/devtoolstargets.h"
+#include "observer/shellwindowlist.h"
+
+#include <QElapsedTimer>
+#include <QHash>
+#include <QNetworkAccessManager>
+#include <QPointer>
+#include <QTimer>
+#include <QUrl>
+
+class QNetworkReply;
+
+namespace verbolo {
+
+class TDevToolsWindowList : public TShellWindowList {
+    Q_OBJECT
+public:
+    static constexpr int RequestTimeout = 2000;   // ms for one answer of the port
+    static constexpr int StartTimeout = 20000;    // ms for a started browser to answer
+    static constexpr int StartPoll = 250;         // ms between its checks
+
+    TDevToolsWindowList(const QUrl& devTools, const QString& browserCommand, QObject* parent = nullptr);
+    ~TDevToolsWindowList() override;
+
+    int Count() const override;
+    TShellBrowserRef Item(int index) const override;
+    void RequestSnapshot() override;
+    bool SnapshotPending() const override { return !snapshotReply_.isNull(); }
+    void SendSysCommand(quint32 handle, quint16 command) override;
+    TShellBrowserRef NewWindow(const QString& address) override;
+
+    QUrl DevTools() const { return devTools_; }
+    // Whether the last snapshot came from a running browser.
+    bool BrowserAnswered() const { return browserAnswered_; }
+    // The process id of the browser this list started, or 0.
+    qint64 StartedBrowserPid() const { return startedPid_; }
+
+    // For the window objects: the target with ID in the last snapshot, or
+    // nothing when it has gone; the handle of ID (made on first sight).
+    const TDevToolsTarget* FindTarget(const QString& id) const;
+    quint32 HandleOf(const QString& id) const;
+    void NavigateTarget(const QString& id, const QString& address);
+
+private:
+    class Browser;
+    struct Entry {
+        TDevToolsTarget target;
+        quint32 handle = 0;
+        TShellBrowserRef browser;
+    };
+
+    QNetworkReply* Get(const QString& path);
+    void SnapshotFinished(QNetworkReply* reply);
+    void TakeSnapshot(const QList<TDevToolsTarget>& targets);
+    void OpenWindow(const QString& address, const std::shared_ptr<Browser>& browser);
+    void CreateTarget(const QString& socketPath, const QString& address,
+                      const std::shared_ptr<Browser>& browser);
+    void StartBrowser(const QString& address, const std::shared_ptr<Browser>& browser);
+    void WaitForBrowser(const QString& address, const std::shared_ptr<Browser>& browser,
+                        const QElapsedTimer& since);
+    void SetWindowState(const QString& id, const QString& state);
+    static bool NoBrowser(QNetworkReply* reply);
+
+    QUrl devTools_;
+    QString browserCommand_;
+    QNetworkAccessManager network_;
+    QPointer<QNetworkReply> snapshotReply_;
+    QByteArray lastBody_;
+    bool browserAnswered_ = false;
+    QList<Entry> entries_;  // ordered by handle, that is by first sight
+    QHash<QString, int> indexOf_;  // target id to position in entries_
+    QHash<QString, std::shared_ptr<Browser>> browsers_;
+    mutable QHash<QString, quint32> handles_;
+    mutable quint32 nextHandle_ = 0x00010010;
+    qint64 startedPid_ = 0;
+    bool starting_ = false;
+};
+
+} // namespace verbolo
