@@ -227,6 +227,14 @@ private:
     // ---- text translation run (mainwindow_translate.cpp) -------------------
     void SetTransportProxy(const QString& proxy);  // start-up hands the proxy over
     void CancelRunningTranslation();               // the window closes during a run
+public:
+    // The three transports HTTPRIO1..3, made from [Services] at first use.
+    class TextServices& Transports();
+    QString ResultText;                            // what the last service call returned
+    bool TranslationRunning() const { return currentRun_ != nullptr; }
+private:
+    class TextServices* transports_ = nullptr;     // child of the window
+    class TranslationRun* currentRun_ = nullptr;   // the run in progress
 
     // ---- panes and editing commands (mainwindow_panes.cpp) -----------------
 
