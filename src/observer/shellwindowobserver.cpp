@@ -161,15 +161,22 @@ void TShellWindowObserver::ReportWindow(const TShellWindowRef& entry)
 
 bool TShellWindowObserver::WindowPresent(quint32 handle) const
 {
+    int count = 0;
     try {
-        const int count = list_->Count();
-        for (int i = 0; i < count; ++i) {
+        count = list_->Count();
+    } catch (const AutomationError&) {
+        return false;
+    }
+    for (int i = 0; i < count; ++i) {
+        // A window that cannot be asked for its handle is passed over: the
+        // entry of that window is then not found and goes, while the entries
+        // of the windows after it stay.
+        try {
             const TShellBrowserRef browser = list_->Item(i);
             if (browser && browser->HWND() == handle)
                 return true;
+        } catch (const AutomationError&) {
         }
-    } catch (const AutomationError&) {
-        // A window that can no longer be asked counts as gone.
     }
     return false;
 }
