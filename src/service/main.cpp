@@ -1,1 +1,86 @@
-int main() { return 0; }
+// VerboloService: Verbolo's local translation service. Plays the three SOAP
+// text services and the seven page translation sites on 127.0.0.1, backed by
+// Apertium. Usage: VerboloService [--port N]
+#include "service/apertiumengine.h"
+#include "service/serviceserver.h"
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QSocketNotifier>
+
+#include <csignal>
+#include <cstdio>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace {
+
+int g_signalPipe[2] = {-1, -1};
+
+void OnSignal(int)
+{
+    const char c = 1;
+    [[maybe_unused]] auto n = ::write(g_signalPipe[1], &c, 1);
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("VerboloService"));
+    QCoreApplication::setApplicationVersion(QStringLiteral("1.0"));
+
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral(
+        "Verbolo's local translation service: the text services and page translation sites on 127.0.0.1."));
+    parser.addHelpOption();
+    parser.addVersionOption();
+    const QCommandLineOption portOption(QStringLiteral("port"), QStringLiteral("Port to listen on (default 8711)."),
+                                        QStringLiteral("port"), QStringLiteral("8711"));
+    parser.addOption(portOption);
+    parser.process(app);
+    bool ok = false;
+    const uint port = parser.value(portOption).toUInt(&ok);
+    if (!ok || port == 0 || port > 65535) {
+        std::fprintf(stderr, "VerboloService: the port must be a number from 1 to 65535, not \"%s\".\n",
+                     qPrintable(parser.value(portOption)));
+        return 2;
+    }
+
+    // SIGTERM and SIGINT end the event loop from a notifier, so that the
+    // chains are stopped and the workers finished on the way out.
+    if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, g_signalPipe) != 0) {
+        std::perror("VerboloService: socketpair");
+        return 1;
+    }
+    QSocketNotifier notifier(g_signalPipe[0], QSocketNotifier::Read);
+    QObject::connect(&notifier, &QSocketNotifier::activated, &app, [] {
+        char c;
+        [[maybe_unused]] auto n = ::read(g_signalPipe[0], &c, 1);
+        QCoreApplication::quit();
+    });
+    struct sigaction sa {};
+    sa.sa_handler = OnSignal;
+    sigemptyset(&sa.sa_mask);
+    sa.sa_flags = SA_RESTART;
+    sigaction(SIGTERM, &sa, nullptr);
+    sigaction(SIGINT, &sa, nullptr);
+
+    verbolo::service::ApertiumEngine engine;
+    int status = 0;
+    {
+        verbolo::service::ServiceServer server(engine);
+        QString error;
+        if (!server.listenOnLoopback(quint16(port), &error)) {
+            std::fprintf(stderr, "VerboloService: cannot listen on 127.0.0.1:%u: %s\n", port, qPrintable(error));
+            return 1;
+        }
+        std::fprintf(stderr, "VerboloService: listening on http://127.0.0.1:%u/\n", unsigned(server.port()));
+        std::fflush(stderr);
+        status = app.exec();
+        std::fprintf(stderr, "VerboloService: stopping\n");
+        std::fflush(stderr);
+    }
+    return status;
+}

@@ -1,0 +1,26 @@
+#pragma once
+// Prepares a translated page for the browser that asked for it through a
+// site: a <base href> naming the page's own address, so that its pictures,
+// styles and scripts load from where the page came from, and, for the sites
+// whose links the client does not send through the site again, every link
+// (a and area href, frame and iframe src) rewritten into the address that
+// brings its target back through the same site and languages.
+
+#include <QByteArray>
+#include <QString>
+#include <QUrl>
+
+#include <functional>
+
+namespace verbolo::service {
+
+// LINKFOR gives the address through the site for an absolute http(s) page
+// address; without it links are left as they are. Links to other schemes
+// (mailto:, javascript: ...) and links within the page ("#part") stay.
+QString RewritePage(const QString& html, const QUrl& pageUrl,
+                    const std::function<QByteArray(const QUrl&)>& linkFor = {});
+
+// TEXT with HTML character references (&amp;, &#233;, &#xE9; ...) replaced.
+QString DecodeHtmlEntities(const QString& text);
+
+} // namespace verbolo::service

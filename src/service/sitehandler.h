@@ -1,0 +1,43 @@
+#pragma once
+// The page translation sites: a recognised site address is fetched,
+// translated in Apertium's HTML format on a worker thread, given its
+// <base href> and, for sites 2, 5, 6 and 7, links that come back through the
+// same site. A page that cannot be fetched or translated gives an error page
+// that says why.
+
+#include "service/httpexchange.h"
+#include "service/pagefetcher.h"
+#include "service/siteaddress.h"
+#include "service/translationengine.h"
+
+#include <QObject>
+#include <QThreadPool>
+
+#include <functional>
+
+namespace verbolo::service {
+
+class SiteHandler : public QObject {
+    Q_OBJECT
+public:
+    SiteHandler(TranslationEngine& engine, QThreadPool& workers, PageFetcher& fetcher, QObject* parent = nullptr);
+
+    // Serves REQUEST, asked for at HOST; DONE runs on this object's thread.
+    void handle(const SiteRequest& request, const QByteArray& host, std::function<void(HttpReply)> done);
+
+    // Whether SITE's links are rewritten by the service (the client re-sends
+    // the links of the others itself).
+    static bool RewritesLinks(int site);
+
+    // The reply for a fetched page: translated, based and linked. Blocking;
+    // runs on a worker thread.
+    static HttpReply TranslatedPage(TranslationEngine& engine, const SiteRequest& request, const QByteArray& host,
+                                    const FetchedPage& page);
+
+private:
+    TranslationEngine& m_engine;
+    QThreadPool& m_workers;
+    PageFetcher& m_fetcher;
+};
+
+} // namespace verbolo::service

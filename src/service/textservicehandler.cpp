@@ -1,0 +1,123 @@
+#include "service/textservicehandler.h"
+
+#include "core/languages.h"
+#include "service/soaprequest.h"
+
+#include <QRegularExpression>
+
+namespace verbolo::service {
+
+const TextServiceDefinition* TextServiceHandler::descriptionAt(const QString& path, const QByteArray& rawQuery)
+{
+    for (const TextServiceDefinition& s : TextServiceDefinitions()) {
+        if (s.descriptionPath == path && s.descriptionQuery == rawQuery)
+            return &s;
+    }
+    return nullptr;
+}
+
+const TextServiceDefinition* TextServiceHandler::endpointAt(const QString& path)
+{
+    for (const TextServiceDefinition& s : TextServiceDefinitions()) {
+        if (s.endpointPath == path)
+            return &s;
+    }
+    return nullptr;
+}
+
+HttpReply TextServiceHandler::description(const TextServiceDefinition& service, const QByteArray& host) const
+{
+    HttpReply r;
+    r.contentType = "text/xml; charset=utf-8";
+    r.body = DescriptionDocument(service, host);
+    r.logNote = QStringLiteral("description of text service %1").arg(service.textServer);
+    return r;
+}
+
+HttpReply TextServiceHandler::fault(const QString& code, const QString& text)
+{
+    HttpReply r;
+    r.status = 500;
+    r.contentType = "text/xml; charset=utf-8";
+    r.body = WriteFault(code, text);
+    r.logNote = QStringLiteral("fault: %1").arg(text);
+    return r;
+}
+
+HttpReply TextServiceHandler::call(const TextServiceDefinition& service, const HttpRequestData& request)
+{
+    try {
+        if (!request.hasSoapAction)
+            throw SoapFault(QStringLiteral("Client"), QStringLiteral("The request has no SOAPAction header."));
+        QString action = QString::fromUtf8(request.soapAction).trimmed();
+        if (action.size() >= 2 && action.startsWith(u'"') && action.endsWith(u'"'))
+            action = action.mid(1, action.size() - 2);
+        if (!action.isEmpty() && action != service.soapAction)
+            throw SoapFault(QStringLiteral("Client"),
+                            QStringLiteral("The SOAPAction \"%1\" names no operation of this service; it takes \"%2\".")
+                                .arg(action, service.soapAction));
+
+        const SoapRequest req = SoapRequest::read(request.body);
+        const SoapNode& op = req.operation();
+        if (op.name != service.operation)
+            throw SoapFault(QStringLiteral("Client"), QStringLiteral("This service has no operation %1; it offers %2.")
+                                                          .arg(op.name, service.operation));
+        if (op.ns != service.ns)
+            throw SoapFault(QStringLiteral("Client"),
+                            QStringLiteral("The operation %1 must be in the namespace %2, not \"%3\".")
+                                .arg(op.name, service.ns, op.ns));
+
+        QString mode;
+        QString text;
+        if (service.operation == u"getTranslation") {
+            const SoapNode* body = op.child(QStringLiteral("body"));
+            if (!body)
+                throw SoapFault(QStringLiteral("Client"), QStringLiteral("The parameter body is missing."));
+            const SoapNode& value = req.resolve(*body);
+            const QString type = value.attribute(QStringLiteral("type"));
+            if (!type.isEmpty()) {
+                const auto [ns, local] = value.resolveQName(type);
+                if (ns != service.ns || local != u"getTranslation")
+                    throw SoapFault(QStringLiteral("Client"),
+                                    QStringLiteral("The parameter body must be a getTranslation structure of %1, not %2.")
+                                        .arg(service.ns, type));
+            }
+            text = req.stringParameter(value, QStringLiteral("text"));
+            mode = req.stringParameter(value, QStringLiteral("language"));
+        } else {
+            mode = req.stringParameter(op, QStringLiteral("translationmode"));
+            text = req.stringParameter(op, QStringLiteral("sourcedata"));
+        }
+
+        static const QRegularExpression pairForm(QStringLiteral("^([a-z]{2})_([a-z]{2})$"));
+        const QRegularExpressionMatch m = pairForm.match(mode.trimmed().toLower());
+        if (!m.hasMatch() || CodeToIndex(m.captured(1)) < 0 || CodeToIndex(m.captured(2)) < 0)
+            throw SoapFault(QStringLiteral("Client"),
+                            QStringLiteral("The translation mode \"%1\" is not a language pair such as fr_en.").arg(mode));
+        const QString source = m.captured(1);
+        const QString target = m.captured(2);
+        if (!m_engine.canTranslate(source, target))
+            throw SoapFault(QStringLiteral("Server"), QStringLiteral("Translation from %1 to %2 is not available")
+                                                          .arg(CodeToName(source), CodeToName(target)));
+        QString result;
+        try {
+            result = m_engine.translate(source, target, text, TextFormat::Plain);
+        } catch (const EngineError& e) {
+            throw SoapFault(QStringLiteral("Server"), e.message());
+        }
+
+        HttpReply r;
+        r.contentType = "text/xml; charset=utf-8";
+        if (service.operation == u"getTranslation")
+            r.body = WriteStructAnswer(service.answerStyle, service.ns, service.operation, QStringLiteral("body"),
+                                       QStringLiteral("getTranslationResponse"), QStringLiteral("text"), result);
+        else
+            r.body = WriteStringAnswer(service.answerStyle, service.ns, service.operation, QStringLiteral("return"), result);
+        r.logNote = QStringLiteral("%1 %2_%3, %4 characters").arg(service.operation, source, target).arg(text.size());
+        return r;
+    } catch (const SoapFault& f) {
+        return fault(f.code(), f.text());
+    }
+}
+
+} // namespace verbolo::service
