@@ -8,17 +8,23 @@
 #include "core/inifile.h"
 #include "core/services.h"
 #include "core/settings.h"
+#include "web/pageaddress.h"
 
+#include <QColor>
 #include <QMainWindow>
 #include <QPointer>
 #include <QString>
+
+#include <memory>
 
 class QAction;
 class QComboBox;
 class QLabel;
 class QMenu;
 class QPlainTextEdit;
+class QPrinter;
 class QPushButton;
+class QTextCharFormat;
 class QTextEdit;
 class QToolButton;
 class QWidget;
@@ -237,13 +243,62 @@ private:
     class TranslationRun* currentRun_ = nullptr;   // the run in progress
 
     // ---- panes and editing commands (mainwindow_panes.cpp) -----------------
+public:
+    void InitPanes();                              // context menu, find and replace dialogs
+    QTextEdit* FocusedPane() const;                // the source pane if focused, else the target
+    QTextEdit* ActivePaneEditor() const;           // the pane ActivePane names, or null
+    // Where the formatting commands write: the active pane's selection, or
+    // its typing format when nothing is selected.
+    class TextAttributes CurrentAttributes();
+    // Empties a pane as one step that Undo takes back; resets its modified flag.
+    void ClearPane(QTextEdit* pane);
+    // The standard dialogs; tests put scripted ones in place.
+    class PaneDialogs& Dialogs();
+    void SetPaneDialogs(std::shared_ptr<class PaneDialogs> dialogs);
+    QPrinter* Printer();                           // kept for the run: the printer setup's choices
+    class FindDialog* FindDialog1 = nullptr;
+    class ReplaceDialog* ReplaceDialog1 = nullptr;
+    std::shared_ptr<QTextCharFormat> Scratch;       // FontDialog1's font, the scratch format
+    QColor ColorDialog1Color;                      // the colour chosen last (black at first)
+private:
+    void ToggleStyle(int style);
+    void AlignSource(Qt::Alignment alignment);
+    std::shared_ptr<class PaneDialogs> paneDialogs_;
+    std::shared_ptr<QPrinter> printer_;
+    QObject* findRequester_ = nullptr;             // the dialog whose Find Next was pressed
 
     // ---- web view (mainwindow_web.cpp) --------------------------------------
     void InitSiteBases();                          // start-up stores the site bases
+public:
+    SiteBases SiteBase;                            // sites 1..7, Verbolo's form
+    // The embedded browser, made the first time the web view shows; null
+    // before, or when it cannot be started.
+    class Browser* WebBrowser1() const { return webBrowser_.get(); }
+    // Where the desktop browser's start page and typed addresses come from;
+    // empty fields: the user's own profile folders.
+    QString BrowserProfileHome, BrowserProfileConfigHome;
+private:
+    bool EnsureBrowser(bool report);               // makes the browser on first use
+    void NavigateBrowser(const QString& address);  // navigate, or the error box
+    void ReadBrowserHistory();                     // start page and typed addresses
+    std::shared_ptr<class Browser> webBrowser_;
+    bool browserFailed_ = false;                   // the module could not be loaded
+    QString reWrapSent_;                           // a re-sent link not yet announced
 
     // ---- result export (mainwindow_export.cpp) ------------------------------
+public:
+    // Where the Viewer command writes the result files; empty: beside the
+    // running program, where the viewer reads them. Tests point it elsewhere.
+    QString ExportDirectory;
+    QString ResultDirectory() const;
+private:
 
     // ---- options, interface languages, about (mainwindow_interface.cpp) -----
+public:
+    int OptionsPage = 0;           // 1..3: the tab sheet the next Options dialog shows first
+    void ShowOptions();            // edits `options` in memory; OK stores, Cancel keeps
+private:
+    void ApplyLanguageColumn(int language);  // one column of the caption table
 };
 
 } // namespace verbolo

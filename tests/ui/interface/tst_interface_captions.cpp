@@ -1,0 +1,266 @@
+// The interface languages of the main window: each Interface entry relabels
+// every control of its column and leaves the cells it does not set, the check
+// marks follow the choice, and start-up applies the stored name exactly.
+
+#include "core/inifile.h"
+#include "ui/captions/captiontable.h"
+#include "ui/captions/controltext.h"
+#include "ui/mainwindow.h"
+#include "web/appmessages.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QLabel>
+#include <QMenu>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace verbolo;
+
+namespace {
+
+const QStringList kEntries = {"English1", "French1", "Spanish1", "German1", "Italian1",
+                              "Portuguese1", "Korean1", "Japanese1", "Chinese1"};
+
+QString checkedEntry(TfrmMain& w)
+{
+    QStringList checked;
+    for (const QString& name : kEntries)
+        if (w.findChild<QAction*>(name)->isChecked())
+            checked << name;
+    return checked.join(QLatin1Char(','));
+}
+
+// Every captioned control's current text, by control name.
+QHash<QString, QString> captions(TfrmMain& w)
+{
+    QHash<QString, QString> out;
+    for (const CaptionRow& row : MainCaptionTable()) {
+        const QString name = QString::fromLatin1(row.control);
+        out[name] = name == QLatin1String(WindowCaptionKey) ? w.windowTitle() : ControlText(&w, name);
+    }
+    return out;
+}
+
+// The texts that no language changes: the context menu, the Interface
+// entries, the language lists and the status line.
+QStringList untouched(TfrmMain& w)
+{
+    QStringList out;
+    for (QAction* a : w.PopMenu->actions())
+        out << a->text();
+    for (QAction* a : w.Screen1->actions())
+        out << a->text();
+    for (int i = 0; i < w.CB1->count(); ++i)
+        out << w.CB1->itemText(i) << w.CB2->itemText(i);
+    out << w.StatusText();
+    return out;
+}
+
+} // namespace
+
+class TestInterfaceCaptions : public QObject {
+    Q_OBJECT
+    QTemporaryDir dir_;
+    QString ini_;
+
+    std::unique_ptr<TfrmMain> makeWindow(const QByteArray& iniText, const QString& install = "0409")
+    {
+        QFile f(ini_);
+        if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            qFatal("cannot write the test settings file");
+        f.write(iniText);
+        f.close();
+        MainWindowEnvironment env;
+        env.settingsPath = ini_;
+        env.installLanguage = install;
+        return std::make_unique<TfrmMain>(env);
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(dir_.isValid());
+        ini_ = dir_.filePath("Verbolo.ini");
+        SetMessageHook([](const MessageRequest& r) {
+            qWarning("unexpected message: %s", qPrintable(r.text));
+            return QMessageBox::Ok;
+        });
+    }
+
+    void tableShape()
+    {
+        // Every column sets every row, except French, which leaves exactly the
+        // translation and time-out entries of the Preference menu.
+        QStringList frenchUnset;
+        for (const CaptionRow& row : MainCaptionTable()) {
+            for (int c = 0; c < InterfaceLanguageCount; ++c) {
+                const char* cell = row.cells[c];
+                if (!cell) {
+                    QCOMPARE(c, int(InterfaceLanguageId::French));
+                    frenchUnset << row.control;
+                } else {
+                    QVERIFY2(*cell, row.control);
+                }
+            }
+        }
+        QCOMPARE(frenchUnset, QStringList({"ranslate2", "Network1"}));
+        QCOMPARE(int(MainCaptionTable().size()), 53);
+    }
+
+    void everyControlExists()
+    {
+        auto w = makeWindow("");
+        for (const CaptionRow& row : MainCaptionTable()) {
+            const QString name = QString::fromLatin1(row.control);
+            if (name != QLatin1String(WindowCaptionKey))
+                QVERIFY2(!ControlText(w.get(), name).isNull(), row.control);
+        }
+    }
+
+    void switchLanguage_data()
+    {
+        QTest::addColumn<int>("language");
+        QTest::addColumn<QString>("entry");
+        QTest::addColumn<QString>("stored");
+        QTest::newRow("English") << int(InterfaceLanguageId::English) << "English1" << "English";
+        QTest::newRow("French") << int(InterfaceLanguageId::French) << "French1" << "French";
+        QTest::newRow("Spanish") << int(InterfaceLanguageId::Spanish) << "Spanish1" << "Spanish";
+        QTest::newRow("German") << int(InterfaceLanguageId::German) << "German1" << "German";
+        QTest::newRow("Italian") << int(InterfaceLanguageId::Italian) << "Italian1" << "Italian";
+        QTest::newRow("Portuguese") << int(InterfaceLanguageId::Portuguese) << "Portuguese1" << "Portuguese";
+        QTest::newRow("Japanese") << int(InterfaceLanguageId::Japanese) << "Japanese1" << "Japanese";
+        QTest::newRow("Chinese") << int(InterfaceLanguageId::Chinese) << "Chinese1" << "Chinois";
+    }
+
+    void switchLanguage()
+    {
+        QFETCH(int, language);
+        QFETCH(QString, entry);
+        QFETCH(QString, stored);
+        auto w = makeWindow("");
+        // Start from German, so that "not set" cells show German texts.
+        w->German1->trigger();
+        const auto before = captions(*w);
+        const QStringList fixed = untouched(*w);
+
+        w->findChild<QAction*>(entry)->trigger();
+
+        QCOMPARE(w->InterfaceLanguage, stored);
+        QCOMPARE(checkedEntry(*w), entry);
+        const auto after = captions(*w);
+        for (const CaptionRow& row : MainCaptionTable()) {
+            const char* cell = row.cells[language];
+            const QString expected = cell ? QString::fromUtf8(cell) : before.value(row.control);
+            QCOMPARE(after.value(row.control), expected);
+        }
+        QCOMPARE(w->windowTitle(), QStringLiteral("Verbolo 3.20"));
+        QCOMPARE(ApplicationTitle(), QStringLiteral("Verbolo 3.20"));
+        QCOMPARE(untouched(*w), fixed);
+        // A menu's entry in the menu bar carries the menu's title.
+        QCOMPARE(w->Edit1->menuAction()->text(), CaptionOf("Edit1", InterfaceLanguageId(language)));
+    }
+
+    void mendedCells()
+    {
+        auto w = makeWindow("");
+        w->French1->trigger();
+        QCOMPARE(w->HomeBtn->text(), QStringLiteral("Accueil"));
+        w->Italian1->trigger();
+        QCOMPARE(w->Edit1->title(), QStringLiteral("&Modifica"));
+    }
+
+    void frenchKeepsPreferenceEntries()
+    {
+        // English first renames the server entry; French then leaves both.
+        auto w = makeWindow("");
+        w->English1->trigger();
+        w->French1->trigger();
+        QCOMPARE(w->ranslate2->text(), QStringLiteral("Translation Settings"));
+        QCOMPARE(w->Network1->text(), QStringLiteral("Timeout Settings"));
+        QCOMPARE(w->Preference1->title(), QStringLiteral("&Préférences"));
+    }
+
+    void startUp_data()
+    {
+        QTest::addColumn<QByteArray>("ini");
+        QTest::addColumn<QString>("install");
+        QTest::addColumn<QString>("language");   // InterfaceLanguage after start
+        QTest::addColumn<QString>("checked");    // the entry with the mark
+        QTest::addColumn<QString>("network");    // Preference menu, server entry
+        QTest::addColumn<QString>("fileMenu");
+        QTest::addColumn<QString>("appTitle");
+
+        QTest::newRow("French from the file")
+            << QByteArray("[Interface]\nLanguage=French\n") << "0409" << "French" << "French1"
+            << "Server Settings" << "&Fichier" << "Verbolo 3.20";
+        QTest::newRow("Chinois from the file")
+            << QByteArray("[Interface]\nLanguage=Chinois\n") << "0409" << "Chinois" << "Chinese1"
+            << QString::fromUtf8("网络超时设置(&T)") << QString::fromUtf8("文件(&F)") << "Verbolo 3.20";
+        QTest::newRow("Chinese system")
+            << QByteArray("[Interface]\nLanguage=English\n") << "0804" << "Chinois" << "Chinese1"
+            << QString::fromUtf8("网络超时设置(&T)") << QString::fromUtf8("文件(&F)") << "Verbolo 3.20";
+        QTest::newRow("install language 040C, no file")
+            << QByteArray() << "040C" << "French" << "French1" << "Server Settings" << "&Fichier" << "Verbolo 3.20";
+        QTest::newRow("english spelt in lower case")
+            << QByteArray("[Interface]\nLanguage=french\n") << "040C" << "french" << "English1"
+            << "Server Settings" << "&File" << "Verbolo  3.20";
+        QTest::newRow("Korean")
+            << QByteArray("[Interface]\nLanguage=Korean\n") << "0409" << "Korean" << "English1"
+            << "Server Settings" << "&File" << "Verbolo  3.20";
+        QTest::newRow("English")
+            << QByteArray("[Interface]\nLanguage=English\n") << "0409" << "English" << "English1"
+            << "Timeout Settings" << "&File" << "Verbolo 3.20";
+    }
+
+    void startUp()
+    {
+        QFETCH(QByteArray, ini);
+        QFETCH(QString, install);
+        QFETCH(QString, language);
+        QFETCH(QString, checked);
+        QFETCH(QString, network);
+        QFETCH(QString, fileMenu);
+        QFETCH(QString, appTitle);
+        QFile::remove(ini_);
+        auto w = makeWindow(ini, install);
+        QCOMPARE(w->InterfaceLanguage, language);
+        QCOMPARE(checkedEntry(*w), checked);
+        QCOMPARE(w->Network1->text(), network);
+        QCOMPARE(w->ranslate2->text(), QStringLiteral("Translation Settings"));
+        QCOMPARE(w->N1->title(), fileMenu);
+        QCOMPARE(w->windowTitle(), QStringLiteral("Verbolo 3.20"));
+        QCOMPARE(ApplicationTitle(), appTitle);
+
+        // The name goes back into the file unchanged at close.
+        w->close();
+        IniFile saved;
+        QVERIFY(saved.load(ini_));
+        QCOMPARE(saved.readString("Interface", "Language", "?"), language);
+    }
+
+    void applyInterfaceLanguage_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("applied");
+        for (const char* n : {"English", "French", "Spanish", "German", "Italian", "Portuguese", "Japanese", "Chinois"})
+            QTest::newRow(n) << QString::fromLatin1(n) << true;
+        for (const char* n : {"Korean", "french", "Chinese", "", " English"})
+            QTest::newRow(qPrintable(QStringLiteral("[%1]").arg(n))) << QString::fromLatin1(n) << false;
+    }
+
+    void applyInterfaceLanguage()
+    {
+        QFETCH(QString, name);
+        QFETCH(bool, applied);
+        auto w = makeWindow("[Interface]\nLanguage=Korean\n");
+        w->InterfaceLanguage = name;
+        QCOMPARE(w->ApplyInterfaceLanguage(name), applied);
+        QCOMPARE(w->InterfaceLanguage, name);
+        if (!applied)
+            QCOMPARE(w->N1->title(), QStringLiteral("&File"));
+    }
+};
+
+QTEST_MAIN(TestInterfaceCaptions)
+#include "tst_interface_captions.moc"
