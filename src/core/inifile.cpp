@@ -50,6 +50,7 @@ QString IniFile::valueOf(const QByteArray& raw)
 bool IniFile::load(const QString& path, QString* error)
 {
     lines_.clear();
+    hasBom_ = false;
     QFile f(path);
     if (!f.exists())
         return true;
@@ -65,8 +66,12 @@ bool IniFile::load(const QString& path, QString* error)
 void IniFile::loadFromBytes(const QByteArray& input)
 {
     lines_.clear();
+    hasBom_ = false;
     QByteArray bytes = input;
-    if (bytes.startsWith("\xEF\xBB\xBF"))
+    // A byte order mark is kept aside and written back, so that the file
+    // keeps its form and its first line its meaning.
+    hasBom_ = bytes.startsWith("\xEF\xBB\xBF");
+    if (hasBom_)
         bytes.remove(0, 3);
     eol_ = bytes.contains("\r\n") ? QByteArray("\r\n") : QByteArray("\n");
     const QList<QByteArray> raw = bytes.split('\n');
@@ -244,6 +249,8 @@ void IniFile::writeBool(const QString& section, const QString& key, bool value)
 QByteArray IniFile::toBytes() const
 {
     QByteArray out;
+    if (hasBom_)
+        out += "\xEF\xBB\xBF";
     for (const Line& l : lines_) {
         out += l.raw;
         out += eol_;

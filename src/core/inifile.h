@@ -59,6 +59,7 @@ private:
 
     QList<Line> lines_;
     QByteArray eol_ = "\n";
+    bool hasBom_ = false;
 };
 
 } // namespace verbolo
