@@ -22,7 +22,7 @@ struct SiteForm {
 // Order matters where forms share a path: the more specific comes first.
 const SiteForm Forms[] = {
     {1, "/systran/cgi", "^partner=demo-SystranSoft&f=32&lp=(?<a>[^&]*)&urltext=(?<page>.*)$", Languages::Pair},
-    {1, "/systran/cgi", "^partner=demo-SystranSoft&f=32&urltext=(?<page>.*)(?<tail>&lp=(?<a>[^&]*))$", Languages::Pair},
+    {1, "/systran/cgi", "^partner=demo-SystranSoft&f=32&urltext=(?<page>.*?)(?<tail>&lp=(?<a>[^&]*))$", Languages::Pair},
     {2, "/tr", "^lp=(?<a>[^&]*)&url=(?<page>.*?)(?<tail>&doit=done&tt=url&urltext=.*)?$", Languages::Pair},
     {3, "/url_b.html", "^lp=(?<a>[^&]*)&url=(?<page>.*)$", Languages::Pair},
     {4, "/", "^sequence=core&language=(?<a>[^&]*)&url=(?<page>.*)$", Languages::DirectionName},

@@ -1,0 +1,67 @@
+// The translated page's <base href> and links.
+#include "service/pagerewriter.h"
+
+#include <QtTest>
+
+using namespace verbolo::service;
+
+class TestPageRewriter : public QObject {
+    Q_OBJECT
+    const QUrl page{QStringLiteral("http://origin.test/dir/page.html")};
+
+    static QByteArray Through(const QUrl& u) { return "http://127.0.0.1:8711/translate_c?sl=fr&&hl=en&&u=" + u.toEncoded(); }
+
+private slots:
+    void base_data()
+    {
+        QTest::addColumn<QString>("html");
+        QTest::addColumn<QString>("expected");
+        const QString base = QStringLiteral("<base href=\"http://origin.test/dir/page.html\">");
+        QTest::newRow("after head") << "<!DOCTYPE html><html><head><title>t</title></head>"
+                                    << "<!DOCTYPE html><html><head>" + base + "<title>t</title></head>";
+        QTest::newRow("after html") << "<html lang=fr><body>x" << "<html lang=fr>" + base + "<body>x";
+        QTest::newRow("after doctype") << "<!doctype html><p>x" << "<!doctype html>" + base + "<p>x";
+        QTest::newRow("fragment") << "<p>x" << base + "<p>x";
+        QTest::newRow("page's own base made absolute")
+            << "<head><base href='../other/'></head>" << "<head><base href=\"http://origin.test/other/\"></head>";
+        QTest::newRow("head in a comment") << "<!-- <head> --><html><head>" << "<!-- <head> --><html><head>" + base;
+    }
+    void base()
+    {
+        QFETCH(QString, html);
+        QFETCH(QString, expected);
+        QCOMPARE(RewritePage(html, page), expected);
+    }
+
+    void links_data()
+    {
+        QTest::addColumn<QString>("html");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("relative") << "<a href=\"b.html\">b</a>"
+                                  << "<a href=\"http://127.0.0.1:8711/translate_c?sl=fr&amp;&amp;hl=en&amp;&amp;u=http://origin.test/dir/b.html\">b</a>";
+        QTest::newRow("entities and single quotes") << "<A class=x HREF='/q?a=1&amp;b=2'>q</A>"
+                                                    << "<A class=x HREF=\"http://127.0.0.1:8711/translate_c?sl=fr&amp;&amp;hl=en&amp;&amp;u=http://origin.test/q?a=1&amp;b=2\">q</A>";
+        QTest::newRow("unquoted, iframe") << "<iframe src=f.html></iframe>"
+                                          << "<iframe src=\"http://127.0.0.1:8711/translate_c?sl=fr&amp;&amp;hl=en&amp;&amp;u=http://origin.test/dir/f.html\"></iframe>";
+        QTest::newRow("in-page") << "<a href=\"#top\">t</a>" << "<a href=\"#top\">t</a>";
+        QTest::newRow("mail") << "<a href=\"mailto:x@y\">m</a>" << "<a href=\"mailto:x@y\">m</a>";
+        QTest::newRow("script") << "<a href=\"javascript:go()\">j</a>" << "<a href=\"javascript:go()\">j</a>";
+        QTest::newRow("inside script") << "<script>s='<a href=\"x\">'</script>" << "<script>s='<a href=\"x\">'</script>";
+        QTest::newRow("images stay") << "<img src=\"p.png\">" << "<img src=\"p.png\">";
+    }
+    void links()
+    {
+        QFETCH(QString, html);
+        QFETCH(QString, expected);
+        const QString base = QStringLiteral("<base href=\"http://origin.test/dir/page.html\">");
+        QCOMPARE(RewritePage(html, page, &Through), base + expected);
+    }
+
+    void entities()
+    {
+        QCOMPARE(DecodeHtmlEntities(QStringLiteral("a&amp;b&#233;&#xE9;&lt;&unknown;&")), QStringLiteral("a&béé<&unknown;&"));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestPageRewriter)
+#include "tst_pagerewriter.moc"
