@@ -133,7 +133,7 @@ QStringList BrowserHistory::TypedAddresses(int limit) const
                                 limit);
     case Kind::Firefox:
         return ReadDatabaseCopy(profileDir_ + QStringLiteral("/places.sqlite"),
-                                "SELECT url FROM moz_places WHERE typed = 1 "
+                                "SELECT url FROM moz_places WHERE typed > 0 "
                                 "ORDER BY last_visit_date DESC, id DESC LIMIT ?1",
                                 limit);
     case Kind::None: break;
