@@ -17,8 +17,20 @@ inline bool ExerciseDocumentReader(const QByteArray& bytes)
 {
     QTextDocument doc;
     const DocumentKind kind = ReplaceDocumentContent(&doc, bytes);
-    if (kind == DocumentKind::PlainText)
-        return !LooksLikeRtf(bytes) && doc.toPlainText() == DecodePlainText(bytes);
+    if (kind == DocumentKind::PlainText) {
+        if (LooksLikeRtf(bytes))
+            return false;
+        const QStringList lines = DecodePlainText(bytes).split(QLatin1Char('\n'));
+        if (doc.blockCount() != lines.size())
+            return false;
+        QTextBlock block = doc.begin();
+        for (const QString& line : lines) {
+            if (block.text() != line)
+                return false;
+            block = block.next();
+        }
+        return true;
+    }
     const std::optional<RtfDocument> rtf = ReadRtf(bytes);
     if (!rtf || rtf->paragraphs.isEmpty())
         return false;

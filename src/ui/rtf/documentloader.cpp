@@ -30,7 +30,9 @@ QString DecodePlainText(const QByteArray& bytes)
     // A NUL, and the characters the document uses for its own structure,
     // cannot stand in a text document.
     text.remove(QChar(0));
-    text.replace(QChar(0xFFFC), QChar(QChar::ReplacementCharacter));
+    text.replace(QChar(QChar::ParagraphSeparator), QLatin1Char('\n'));
+    for (char16_t reserved : {u'\uFFFC', u'\uFDD0', u'\uFDD1'})
+        text.replace(QChar(reserved), QChar(QChar::ReplacementCharacter));
     return text;
 }
 

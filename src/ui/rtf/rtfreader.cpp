@@ -1,6 +1,7 @@
 #include "ui/rtf/rtfreader.h"
 
 #include "ui/rtf/codepages.h"
+#include "ui/rtf/rtfkeywords.h"
 
 #include <QHash>
 
@@ -29,29 +30,6 @@ struct GroupState {
     int unicodeSkip = 1;  // \uc
 };
 
-// Destinations whose content is not part of the visible text.
-const QHash<QByteArray, bool>& SkippedDestinations()
-{
-    static const QHash<QByteArray, bool> names = [] {
-        QHash<QByteArray, bool> h;
-        for (const char* n :
-             {"stylesheet", "info", "pict", "object", "objdata", "objclass", "header", "headerl",
-              "headerr", "headerf", "footer", "footerl", "footerr", "footerf", "footnote",
-              "annotation", "atnid", "atnauthor", "nonshppict", "shp", "shprslt", "shpinst",
-              "fldinst", "datafield", "themedata", "colorschememapping", "latentstyles",
-              "listtable", "listoverridetable", "rsidtbl", "generator", "pgdsctbl", "revtbl",
-              "filetbl", "xmlnstbl", "mmathPr", "template", "docvar", "userprops", "do", "pn",
-              "bkmkstart", "bkmkend", "field_inst", "blipuid", "txe", "xe", "tc", "private",
-              "comment", "author", "operator", "title", "subject", "keywords", "doccomm",
-              "company", "buptim", "creatim", "revtim", "printim", "hlinkbase", "ftnsep",
-              "ftnsepc", "ftncn", "aftnsep", "aftnsepc", "aftncn", "wgrffmtfilter",
-              "passwordhash", "protusertbl", "formfield", "datastore", "factoidname"})
-            h.insert(QByteArray(n), true);
-        return h;
-    }();
-    return names;
-}
-
 class Reader {
 public:
     explicit Reader(const QByteArray& bytes) : data_(bytes) {}
@@ -63,7 +41,7 @@ public:
         const qsizetype n = data_.size();
         const char* p = data_.constData();
         pos_ = 0;
-        while (pos_ < n) {
+        while (pos_ < n && !finished_) {
             const char c = p[pos_];
             if (c == '{') {
                 ++pos_;
@@ -113,8 +91,12 @@ private:
             --overflow_;
             return;
         }
-        if (stack_.size() <= 1)
-            return;   // a stray closing brace: nothing to close
+        if (stack_.size() <= 2) {
+            // The document's own group ends here, and with it the document;
+            // what follows its closing brace is not part of it.
+            finished_ = true;
+            return;
+        }
         const Destination closing = stack_.back().destination;
         if (closing == Destination::FontTable)
             finishFontEntry();
@@ -403,7 +385,7 @@ private:
             colorHasParts_ = false;
             return;
         }
-        if (SkippedDestinations().contains(w)) {
+        if (IsSkippedDestination(w)) {
             s.destination = Destination::Skip;
             return;
         }
@@ -473,20 +455,10 @@ private:
                 endParagraph();
             return;
         }
-        if (w == "line") { emitSpecial(0x2028); return; }
-        if (w == "tab" || w == "cell" || w == "nestcell") { emitSpecial(u'\t'); return; }
-        if (w == "emdash") { emitSpecial(0x2014); return; }
-        if (w == "endash") { emitSpecial(0x2013); return; }
-        if (w == "emspace") { emitSpecial(0x2003); return; }
-        if (w == "enspace") { emitSpecial(0x2002); return; }
-        if (w == "qmspace") { emitSpecial(0x2005); return; }
-        if (w == "bullet") { emitSpecial(0x2022); return; }
-        if (w == "lquote") { emitSpecial(0x2018); return; }
-        if (w == "rquote") { emitSpecial(0x2019); return; }
-        if (w == "ldblquote") { emitSpecial(0x201C); return; }
-        if (w == "rdblquote") { emitSpecial(0x201D); return; }
-        if (w == "zwj") { emitSpecial(0x200D); return; }
-        if (w == "zwnj") { emitSpecial(0x200C); return; }
+        if (const char16_t special = SpecialCharacter(w)) {
+            emitSpecial(special);
+            return;
+        }
 
         // Character formatting.
         RtfCharFormat& f = s.chars;
@@ -501,10 +473,7 @@ private:
         if (w == "i") { f.italic = on; return; }
         if (w == "strike" || w == "striked") { f.strike = on; return; }
         if (w == "ulnone") { f.underline = false; return; }
-        if (w == "ul" || w == "uld" || w == "uldb" || w == "uldash" || w == "uldashd"
-            || w == "uldashdd" || w == "ulhair" || w == "ulth" || w == "ulw" || w == "ulwave"
-            || w == "ulthd" || w == "ulthdash" || w == "ulldash" || w == "ulthldash"
-            || w == "ulhwave" || w == "ululdbwave" || w == "ulthdashd" || w == "ulthdashdd") {
+        if (IsUnderlineWord(w)) {
             f.underline = on;
             return;
         }
@@ -586,6 +555,7 @@ private:
     qsizetype pos_ = 0;
     std::vector<GroupState> stack_;
     int overflow_ = 0;
+    bool finished_ = false;
     int skipChars_ = 0;
     int defaultFont_ = -1;
 
