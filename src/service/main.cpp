@@ -36,14 +36,14 @@ int main(int argc, char** argv)
         "Verbolo's local translation service: the text services and page translation sites on 127.0.0.1."));
     parser.addHelpOption();
     parser.addVersionOption();
-    const QCommandLineOption portOption(QStringLiteral("port"), QStringLiteral("Port to listen on (default 8711)."),
+    const QCommandLineOption portOption(QStringLiteral("port"), QStringLiteral("Port to listen on (default 8711; 0 takes any free port and names it in the first line)."),
                                         QStringLiteral("port"), QStringLiteral("8711"));
     parser.addOption(portOption);
     parser.process(app);
     bool ok = false;
     const uint port = parser.value(portOption).toUInt(&ok);
-    if (!ok || port == 0 || port > 65535) {
-        std::fprintf(stderr, "VerboloService: the port must be a number from 1 to 65535, not \"%s\".\n",
+    if (!ok || port > 65535) {
+        std::fprintf(stderr, "VerboloService: the port must be a number from 0 to 65535, not \"%s\".\n",
                      qPrintable(parser.value(portOption)));
         return 2;
     }

@@ -74,14 +74,12 @@ HttpReply TextServiceHandler::call(const TextServiceDefinition& service, const H
             if (!body)
                 throw SoapFault(QStringLiteral("Client"), QStringLiteral("The parameter body is missing."));
             const SoapNode& value = req.resolve(*body);
+            // Clients put the structure's type in namespaces of their own
+            // choosing; its name is what tells.
             const QString type = value.attribute(QStringLiteral("type"));
-            if (!type.isEmpty()) {
-                const auto [ns, local] = value.resolveQName(type);
-                if (ns != service.ns || local != u"getTranslation")
-                    throw SoapFault(QStringLiteral("Client"),
-                                    QStringLiteral("The parameter body must be a getTranslation structure of %1, not %2.")
-                                        .arg(service.ns, type));
-            }
+            if (!type.isEmpty() && value.resolveQName(type).second != u"getTranslation")
+                throw SoapFault(QStringLiteral("Client"),
+                                QStringLiteral("The parameter body must be a getTranslation structure, not %1.").arg(type));
             text = req.stringParameter(value, QStringLiteral("text"));
             mode = req.stringParameter(value, QStringLiteral("language"));
         } else {

@@ -1,0 +1,147 @@
+#include "servicefixture.h"
+
+#include <QElapsedTimer>
+#include <QHttpServerRequest>
+#include <QHttpServerResponder>
+#include <QNetworkReply>
+#include <QRegularExpression>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTest>
+#include <QXmlStreamReader>
+
+bool ServiceProcess::start(QString* error)
+{
+    m_process.setProgram(QStringLiteral(VERBOLO_BIN_DIR "/VerboloService"));
+    m_process.setArguments({QStringLiteral("--port"), QStringLiteral("0")});
+    m_process.setStandardOutputFile(QProcess::nullDevice());
+    m_process.start();
+    if (!m_process.waitForStarted(10000)) {
+        *error = m_process.errorString();
+        return false;
+    }
+    static const QRegularExpression listening(QStringLiteral("listening on http://127\\.0\\.0\\.1:(\\d+)/"));
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < 15000) {
+        m_process.waitForReadyRead(200);
+        const QRegularExpressionMatch m = listening.match(log());
+        if (m.hasMatch()) {
+            m_port = quint16(m.captured(1).toUInt());
+            return true;
+        }
+        if (m_process.state() != QProcess::Running)
+            break;
+    }
+    *error = QStringLiteral("VerboloService did not start: ") + log();
+    return false;
+}
+
+int ServiceProcess::stop()
+{
+    if (m_process.state() == QProcess::NotRunning)
+        return m_process.exitStatus() == QProcess::NormalExit ? m_process.exitCode() : -1;
+    m_process.terminate();
+    if (!m_process.waitForFinished(15000)) {
+        m_process.kill();
+        m_process.waitForFinished(5000);
+        return -1;
+    }
+    log();
+    return m_process.exitStatus() == QProcess::NormalExit ? m_process.exitCode() : -1;
+}
+
+QString ServiceProcess::log()
+{
+    m_log += m_process.readAllStandardError();
+    return QString::fromUtf8(m_log);
+}
+
+bool PageServer::start()
+{
+    auto* tcp = new QTcpServer(this);
+    if (!tcp->listen(QHostAddress::LocalHost, 0))
+        return false;
+    m_port = tcp->serverPort();
+    bind(tcp);
+    return true;
+}
+
+bool PageServer::handleRequest(const QHttpServerRequest& request, QTcpSocket* socket)
+{
+    QHttpServerResponder responder = makeResponder(request, socket);
+    const auto it = m_pages.constFind(request.url().path());
+    if (it == m_pages.constEnd()) {
+        responder.write("no such page", "text/plain", QHttpServerResponder::StatusCode::NotFound);
+        return true;
+    }
+    responder.write(it->second, it->first);
+    return true;
+}
+
+namespace {
+
+HttpResult Wait(QNetworkReply* reply)
+{
+    QTest::qWaitFor([reply] { return reply->isFinished(); }, 60000);
+    HttpResult r;
+    r.status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    r.contentType = reply->header(QNetworkRequest::ContentTypeHeader).toByteArray();
+    r.body = reply->readAll();
+    reply->deleteLater();
+    return r;
+}
+
+} // namespace
+
+HttpResult HttpGet(QNetworkAccessManager& nam, const QString& url)
+{
+    QNetworkRequest request{QUrl(url, QUrl::TolerantMode)};
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
+    return Wait(nam.get(request));
+}
+
+HttpResult HttpPost(QNetworkAccessManager& nam, const QString& url, const QByteArray& body,
+                    const QByteArray& soapAction, bool withAction)
+{
+    QNetworkRequest request{QUrl(url)};
+    request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArray("text/xml"));
+    if (withAction)
+        request.setRawHeader("SOAPAction", soapAction);
+    return Wait(nam.post(request, body));
+}
+
+QByteArray RawRequest(quint16 port, const QByteArray& request)
+{
+    QTcpSocket socket;
+    socket.connectToHost(QHostAddress::LocalHost, port);
+    if (!socket.waitForConnected(5000))
+        return {};
+    socket.write(request);
+    QByteArray answer;
+    QElapsedTimer t;
+    t.start();
+    // The answer is complete once its Content-Length is in.
+    while (t.elapsed() < 10000) {
+        socket.waitForReadyRead(200);
+        answer += socket.readAll();
+        const qsizetype headerEnd = answer.indexOf("\r\n\r\n");
+        if (headerEnd < 0)
+            continue;
+        static const QRegularExpression length(QStringLiteral("(?i)content-length:\\s*(\\d+)"));
+        const QRegularExpressionMatch m = length.match(QString::fromLatin1(answer.left(headerEnd)));
+        if (!m.hasMatch() || answer.size() - headerEnd - 4 >= m.captured(1).toLongLong())
+            break;
+    }
+    return answer;
+}
+
+QString ElementText(const QByteArray& xml, const QString& name)
+{
+    QXmlStreamReader r(xml);
+    while (!r.atEnd()) {
+        if (r.readNext() == QXmlStreamReader::StartElement && r.name() == name)
+            return r.readElementText(QXmlStreamReader::IncludeChildElements);
+    }
+    return QStringLiteral("<no %1 element>").arg(name);
+}

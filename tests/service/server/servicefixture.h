@@ -1,0 +1,67 @@
+#pragma once
+// Test helpers: VerboloService started as its own process on a free port of
+// 127.0.0.1, a small page server for the sites to fetch from, and blocking
+// HTTP calls.
+
+#include <QAbstractHttpServer>
+#include <QByteArray>
+#include <QHash>
+#include <QList>
+#include <QNetworkAccessManager>
+#include <QPair>
+#include <QProcess>
+#include <QString>
+#include <QUrl>
+
+struct HttpResult {
+    int status = 0;
+    QByteArray contentType;
+    QByteArray body;
+};
+
+class ServiceProcess {
+public:
+    ~ServiceProcess() { stop(); }
+    // Starts bin/VerboloService --port 0; false when it does not come up.
+    bool start(QString* error);
+    // SIGTERM and wait; the exit code, or -1 when it had to be killed.
+    int stop();
+    quint16 port() const { return m_port; }
+    QString base() const { return QStringLiteral("http://127.0.0.1:%1").arg(m_port); }
+    qint64 pid() const { return m_process.processId(); }
+    // Everything the service wrote on stderr so far.
+    QString log();
+
+private:
+    QProcess m_process;
+    QByteArray m_log;
+    quint16 m_port = 0;
+};
+
+// Serves fixed pages on 127.0.0.1 for the service to fetch.
+class PageServer : public QAbstractHttpServer {
+public:
+    bool start();
+    quint16 port() const { return m_port; }
+    QString url(const QString& path) const { return QStringLiteral("http://127.0.0.1:%1%2").arg(m_port).arg(path); }
+    void setPage(const QString& path, const QByteArray& contentType, const QByteArray& body)
+    {
+        m_pages.insert(path, {contentType, body});
+    }
+
+protected:
+    bool handleRequest(const QHttpServerRequest& request, QTcpSocket* socket) override;
+    void missingHandler(const QHttpServerRequest&, QTcpSocket*) override {}
+
+private:
+    QHash<QString, QPair<QByteArray, QByteArray>> m_pages;
+    quint16 m_port = 0;
+};
+
+HttpResult HttpGet(QNetworkAccessManager& nam, const QString& url);
+HttpResult HttpPost(QNetworkAccessManager& nam, const QString& url, const QByteArray& body,
+                    const QByteArray& soapAction, bool withAction = true);
+// A request written by hand on a raw socket; the whole answer.
+QByteArray RawRequest(quint16 port, const QByteArray& request);
+// The text of the first element named NAME in XML.
+QString ElementText(const QByteArray& xml, const QString& name);
