@@ -14,6 +14,7 @@
 #include <QMenu>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QToolButton>
 
 using namespace verbolo;
 
@@ -227,7 +228,9 @@ private slots:
         QCOMPARE(w->InterfaceLanguage, language);
         QCOMPARE(checkedEntry(*w), checked);
         QCOMPARE(w->Network1->text(), network);
-        QCOMPARE(w->ranslate2->text(), QStringLiteral("Translation Settings"));
+        QCOMPARE(w->ranslate2->text(), language == QLatin1String("Chinois")
+                                           ? QString::fromUtf8("翻译环境设置(&E)")
+                                           : QStringLiteral("Translation Settings"));
         QCOMPARE(w->N1->title(), fileMenu);
         QCOMPARE(w->windowTitle(), QStringLiteral("Verbolo 3.20"));
         QCOMPARE(ApplicationTitle(), appTitle);

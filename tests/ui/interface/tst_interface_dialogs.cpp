@@ -98,15 +98,18 @@ private slots:
         QCOMPARE(w->OptionsPage, 0);
         int shown = 0;
         QWidget* front = nullptr;
+        QWidget* owner = nullptr;
         TOption::SetExecHook([&](TOption& d) {
             shown = d.currentPage();
             front = d.PageControl1->currentWidget();
-            QCOMPARE(d.parentWidget(), w.get());
+            owner = d.parentWidget();
             return int(QDialog::Rejected);
         });
         w->findChild<QAction*>(entry)->trigger();
         QCOMPARE(shown, page);
+        QVERIFY(front);
         QCOMPARE(front->objectName(), QStringLiteral("TabSheet%1").arg(page));
+        QCOMPARE(owner, w.get());
         QCOMPARE(w->OptionsPage, page);
     }
 
@@ -115,7 +118,7 @@ private slots:
         auto w = makeWindow("[Options]\nMultiThreading=1\nDrag and Drop=0\nLoad Settings=1\nMT Quote=1200\n"
                             "TimeOut=7000\nAuto Update=0\nProxy Speficied=1\nProxy Addr=cache.lan\nProxy Port=3128\n");
         bool checked = false;
-        TOption::SetExecHook([&](TOption& d) {
+        auto inspect = [&](TOption& d) {
             const OptionsFormValues v = d.values();
             QVERIFY(v.multiThreading && !v.dragAndDrop && v.loadSettings && !v.autoUpdate && v.proxySpecified);
             QCOMPARE(v.mtQuote, QStringLiteral("1200"));
@@ -127,6 +130,9 @@ private slots:
             for (QCheckBox* c : d.findChildren<QCheckBox*>())
                 QVERIFY2(c->font().bold(), qPrintable(c->objectName()));
             checked = true;
+        };
+        TOption::SetExecHook([&](TOption& d) {
+            inspect(d);
             return int(QDialog::Rejected);
         });
         w->ProxySettings1->trigger();
@@ -139,13 +145,16 @@ private slots:
         for (bool on : {true, false}) {
             w->options.proxySpecified = on;
             bool ran = false;
-            TOption::SetExecHook([&](TOption& d) {
+            auto inspect = [&](TOption& d) {
                 QCOMPARE(d.Edit3->isEnabled(), on);
                 QCOMPARE(d.Edit4->isEnabled(), on);
                 d.CheckBox5->click();
                 QCOMPARE(d.Edit3->isEnabled(), !on);
                 QCOMPARE(d.Edit4->isEnabled(), !on);
                 ran = true;
+            };
+            TOption::SetExecHook([&](TOption& d) {
+                inspect(d);
                 return int(QDialog::Rejected);
             });
             w->ProxySettings1->trigger();
@@ -377,7 +386,7 @@ private slots:
         auto w = makeWindow("[Services]\nSupportMail=help@verbolo.test\nInfoMail=info@verbolo.test\n"
                             "Site2=babel.example:8080\n");
         bool ran = false;
-        TAbout::SetExecHook([&](TAbout& a) {
+        auto inspect = [&](TAbout& a) {
             QCOMPARE(a.windowTitle(), QStringLiteral("About"));
             QCOMPARE(a.Label8->text(), QStringLiteral("Version 3.20  (Build 3999)"));
             QCOMPARE(a.Label9->text(), QStringLiteral("Email Technical Support: info@verbolo.test"));
@@ -404,8 +413,11 @@ private slots:
             QCoreApplication::sendEvent(a.Label9, &leave);
             QCOMPARE(a.Label9->text(), before);
 
-            a.Button1->click();
             ran = true;
+        };
+        TAbout::SetExecHook([&](TAbout& a) {
+            inspect(a);
+            a.Button1->click();
             return a.result();
         });
         w->About1->trigger();
