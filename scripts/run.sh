@@ -13,7 +13,14 @@ if [ -x "$build/bin/VerboloService" ]; then
   if ! (exec 3<>/dev/tcp/127.0.0.1/8711) 2>/dev/null; then
     echo "run: starting VerboloService on 127.0.0.1:8711 (log: $build/VerboloService.log)"
     nohup "$build/bin/VerboloService" >"$build/VerboloService.log" 2>&1 &
-    sleep 1
+    # Ready once it answers; it starts its translation chains on first use.
+    for _ in $(seq 1 50); do
+      if (exec 3<>/dev/tcp/127.0.0.1/8711) 2>/dev/null; then break; fi
+      sleep 0.1
+    done
+    if ! (exec 3<>/dev/tcp/127.0.0.1/8711) 2>/dev/null; then
+      echo "run: VerboloService did not start; see $build/VerboloService.log" >&2
+    fi
   fi
 fi
 
