@@ -1,13 +1,38 @@
 #include "ui/mainwindow.h"
 
+#include "web/appmessages.h"
+#include "web/programlauncher.h"
+#include "web/resultexport.h"
+
+#include <QTextDocument>
+#include <QTextEdit>
+
 // Result export and program launches.
 namespace verbolo {
 
-void TfrmMain::HelpBtnClick() {}
-void TfrmMain::ObBtnClick() {}
+QString TfrmMain::TargetCharset() const { return TargetCharsetFor(TargetLanguage); }
+
+QString TfrmMain::ResultDirectory() const
+{
+    return ExportDirectory.isEmpty() ? ProgramDirectory() : ExportDirectory;
+}
+
+void TfrmMain::HelpBtnClick()
+{
+    // Only a translation worth showing is exported: nothing in the web view,
+    // nothing while the target pane is unchanged.
+    if (ViewMode == 1)
+        return;
+    if (!Memo2->document()->isModified())
+        return;
+    ResultExport exporter(ResultDirectory());
+    if (!exporter.write(Memo2->toPlainText(), TargetCharset())) {
+        ShowError(this, exporter.error());
+        return;
+    }
+    StartProgramBesideMe(QStringLiteral("Runeview"));
+}
+
+void TfrmMain::ObBtnClick() { StartProgramBesideMe(QStringLiteral("Observer")); }
 
 } // namespace verbolo
-
-namespace verbolo {
-QString TfrmMain::TargetCharset() const { return {}; }
-}

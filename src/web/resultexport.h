@@ -1,0 +1,63 @@
+#pragma once
+// The result export behind the Viewer command: from the target pane's plain
+// text and the target language to the bytes of "Result.txt" and
+// "Result.htm", and the writing of both files beside the program.
+//
+// "Result.txt" is the pane's text as Save writes it: UTF-8, paragraphs
+// separated by CR LF. "Result.htm" is one header line naming the target's
+// character set, then the same text with "&", "<" and ">" written as
+// character references and cut at the first Ctrl+Z (code 26). The body is
+// converted to the character set that the header names, so that the viewer
+// decodes exactly the translation; a character that set lacks is written as
+// a numeric character reference ("&#12354;"), so nothing is lost.
+
+#include <QByteArray>
+#include <QString>
+#include <QStringView>
+
+namespace verbolo {
+
+// The character set name that labels the result of a translation into
+// TARGETCODE: "EUC-JP", "EUC-KR", "iso-8859-5", "gb2312", "iso-8859-1" for
+// the Latin languages, empty for anything else.
+QString TargetCharsetFor(const QString& targetCode);
+
+// The bytes of "Result.txt" for the pane text PANETEXT (paragraphs separated
+// by '\n', as QTextEdit::toPlainText gives them).
+QByteArray ResultTextBytes(QStringView paneText);
+
+// The header line of "Result.htm", CR LF included.
+QByteArray ResultHtmlHeader(const QString& charset);
+
+// The body of "Result.htm" (no header) in CHARSET; an empty CHARSET, or one
+// this system cannot convert to, gives UTF-8.
+QByteArray ResultHtmlBody(QStringView paneText, const QString& charset);
+
+// Header and body together: the whole of "Result.htm".
+QByteArray ResultHtmlBytes(QStringView paneText, const QString& charset);
+
+// Writes "Result.txt" and then "Result.htm" into a directory.
+class ResultExport {
+public:
+    static QString textFileName() { return QStringLiteral("Result.txt"); }
+    static QString htmlFileName() { return QStringLiteral("Result.htm"); }
+
+    explicit ResultExport(QString directory);
+
+    QString textPath() const;
+    QString htmlPath() const;
+
+    // Writes both files. Stops at the first file that cannot be created or
+    // written and returns false; error() then names the file and the reason.
+    // A partly written "Result.htm" may remain.
+    bool write(QStringView paneText, const QString& charset);
+    QString error() const { return error_; }
+
+private:
+    bool writeFile(const QString& path, const QByteArray& head, const QByteArray& bytes);
+
+    QString directory_;
+    QString error_;
+};
+
+} // namespace verbolo

@@ -1,0 +1,200 @@
+// The Viewer and Observe commands of the main window: when the result files
+// are written, where, and which program is started.
+#include "ui/mainwindow.h"
+#include "web/appmessages.h"
+#include "web/programlauncher.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTextEdit>
+#include <QToolButton>
+#include <memory>
+
+using namespace verbolo;
+
+namespace {
+QByteArray readAll(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<unreadable>");
+}
+} // namespace
+
+class TestViewerCommand : public QObject {
+    Q_OBJECT
+    QTemporaryDir home_;
+    QStringList messages_;
+    QStringList started_;
+    std::unique_ptr<TfrmMain> window_;
+
+    TfrmMain& window() { return *window_; }
+
+    void setTarget(const QString& text, const QString& code)
+    {
+        window().Memo2->setPlainText(text);
+        window().Memo2->document()->setModified(true);
+        window().TargetLanguage = code;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        SetMessageHook([this](const MessageRequest& r) {
+            messages_ << r.text;
+            return QMessageBox::Ok;
+        });
+        SetProgramStartHook([this](const QString& path) {
+            started_ << path;
+            return true;
+        });
+    }
+
+    void init()
+    {
+        messages_.clear();
+        started_.clear();
+        MainWindowEnvironment env;
+        env.settingsPath = home_.filePath("Verbolo.ini");
+        env.installLanguage = QStringLiteral("0409");
+        window_ = std::make_unique<TfrmMain>(env);
+        messages_.clear();
+        window().ExportDirectory = home_.filePath("out");
+        QDir().mkpath(window().ExportDirectory);
+        QFile::remove(window().ExportDirectory + "/Result.txt");
+        QFile::remove(window().ExportDirectory + "/Result.htm");
+    }
+
+    void cleanup() { window_.reset(); }
+
+    void targetCharsetFollowsTargetLanguage()
+    {
+        window().TargetLanguage = QStringLiteral("zh");
+        QCOMPARE(window().TargetCharset(), QStringLiteral("gb2312"));
+        window().TargetLanguage = QStringLiteral("ru");
+        QCOMPARE(window().TargetCharset(), QStringLiteral("iso-8859-5"));
+        window().TargetLanguage = QStringLiteral("Klingon");
+        QCOMPARE(window().TargetCharset(), QString());
+    }
+
+    void exportsAndStartsViewer()
+    {
+        setTarget(QString::fromUtf8("日本語\n<二>"), QStringLiteral("ja"));
+        window().HelpBtn->click();
+        QCOMPARE(messages_, QStringList());
+        const QString dir = window().ExportDirectory;
+        QCOMPARE(readAll(dir + "/Result.txt"), QString::fromUtf8("日本語\r\n<二>").toUtf8());
+        QCOMPARE(readAll(dir + "/Result.htm"),
+                 QByteArray("<META content=\"text/html; charset=EUC-JP\" http-equiv=Content-type>\r\n"
+                            "\xc6\xfc\xcb\xdc\xb8\xec\r\n&lt;\xc6\xf3&gt;"));
+        QCOMPARE(started_, QStringList{QCoreApplication::applicationDirPath() + "/Runeview"});
+        // The pane keeps its text and its flag: a second click exports again.
+        QCOMPARE(window().Memo2->toPlainText(), QString::fromUtf8("日本語\n<二>"));
+        QVERIFY(window().Memo2->document()->isModified());
+        window().TargetLanguage = QStringLiteral("ko");
+        window().HelpBtnClick();
+        QCOMPARE(started_.size(), 2);
+        QVERIFY(readAll(dir + "/Result.htm").startsWith("<META content=\"text/html; charset=EUC-KR\""));
+    }
+
+    void silentWithoutChangesOrInWebView()
+    {
+        window().TargetLanguage = QStringLiteral("ja");
+        window().HelpBtnClick();  // right after start: the flag is clear
+        setTarget(QStringLiteral("text"), QStringLiteral("ja"));
+        window().ViewMode = 1;
+        window().HelpBtnClick();
+        QCOMPARE(messages_, QStringList());
+        QCOMPARE(started_, QStringList());
+        QVERIFY(QDir(window().ExportDirectory).isEmpty());
+    }
+
+    // A result file that cannot be written stops the command with a message
+    // naming it; no viewer is started.
+    void fileErrorStartsNoViewer_data()
+    {
+        QTest::addColumn<QString>("blocked");
+        QTest::newRow("Result.txt") << "Result.txt";
+        QTest::newRow("Result.htm") << "Result.htm";
+    }
+    void fileErrorStartsNoViewer()
+    {
+        QFETCH(QString, blocked);
+        const QString dir = window().ExportDirectory;
+        QVERIFY(QDir(dir).mkdir(blocked));
+        setTarget(QStringLiteral("text"), QStringLiteral("en"));
+        window().HelpBtnClick();
+        QCOMPARE(messages_.size(), 1);
+        QVERIFY2(messages_[0].startsWith(QStringLiteral("Cannot create file \"%1/%2\". ").arg(dir, blocked)),
+                 qPrintable(messages_[0]));
+        QCOMPARE(started_, QStringList());
+        QCOMPARE(window().Memo2->toPlainText(), QStringLiteral("text"));
+        QDir(dir).rmdir(blocked);
+    }
+
+    // Whatever the current directory, the files go beside the program.
+    void writesBesideTheProgram()
+    {
+        const QString programDir = QCoreApplication::applicationDirPath();
+        window().ExportDirectory.clear();
+        QTemporaryDir elsewhere;
+        const QString before = QDir::currentPath();
+        QVERIFY(QDir::setCurrent(elsewhere.path()));
+        setTarget(QStringLiteral("beside"), QStringLiteral("pt"));
+        window().HelpBtnClick();
+        QDir::setCurrent(before);
+        QVERIFY(QDir(elsewhere.path()).isEmpty());
+        QCOMPARE(readAll(programDir + "/Result.txt"), QByteArray("beside"));
+        QVERIFY(readAll(programDir + "/Result.htm").endsWith("Content-type>\r\nbeside"));
+        QFile::remove(programDir + "/Result.txt");
+        QFile::remove(programDir + "/Result.htm");
+        QCOMPARE(started_, QStringList{programDir + "/Runeview"});
+    }
+
+    void observeStartsObserver()
+    {
+        window().ObBtnClick();
+        window().ObBtnClick();
+        QCOMPARE(started_, QStringList(2, QCoreApplication::applicationDirPath() + "/Observer"));
+        QCOMPARE(messages_, QStringList());
+    }
+
+    // Without the hook: a program file that is not there starts nothing and
+    // says nothing.
+    void missingProgramIsSilent()
+    {
+        SetProgramStartHook(nullptr);
+        QVERIFY(!QFile::exists(QCoreApplication::applicationDirPath() + "/Observer"));
+        window().ObBtnClick();
+        QVERIFY(!StartProgramBesideMe(QStringLiteral("Observer")));
+        QVERIFY(!StartDetachedProgram(home_.path()));  // a folder is no program
+        QCOMPARE(messages_, QStringList());
+        SetProgramStartHook([this](const QString& path) {
+            started_ << path;
+            return true;
+        });
+    }
+
+    // A real start: no arguments, the current directory inherited, no wait.
+    void startsDetached()
+    {
+        QTemporaryDir dir;
+        const QString script = dir.filePath("prog");
+        QFile f(script);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("#!/bin/sh\necho \"$#:$(pwd)\" > \"$0.out\"\necho noise\n");
+        f.close();
+        f.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        const QString before = QDir::currentPath();
+        QDir::setCurrent(dir.path());
+        QVERIFY(StartDetachedProgram(script, true));
+        QDir::setCurrent(before);
+        QTRY_VERIFY(QFile::exists(script + ".out"));
+        QTRY_COMPARE(readAll(script + ".out").trimmed(), "0:" + QDir(dir.path()).canonicalPath().toUtf8());
+    }
+};
+
+QTEST_MAIN(TestViewerCommand)
+#include "tst_viewercommand.moc"
