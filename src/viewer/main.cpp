@@ -1,13 +1,17 @@
+#include "viewer/encodedfilescheme.h"
+#include "viewer/viewerwindow.h"
+#include "web/appmessages.h"
+
 #include <QApplication>
-#include <QWidget>
 
 int main(int argc, char* argv[])
 {
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    verbolo::EncodedFileScheme::registerScheme();
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Runeview"));
-    QWidget window;
-    window.setWindowTitle(QStringLiteral("Runeview for Verbolo V2.00"));
+    verbolo::SetApplicationTitle(verbolo::TForm1::Title());
+    verbolo::TForm1 window;
     window.show();
     return app.exec();
 }

@@ -1,0 +1,337 @@
+// Runeview's window: its frame and buttons, the result page it loads, and
+// the context menu of its browser (encodings, font, print, copy, reload).
+#include "viewer/encodedfilescheme.h"
+#include "viewer/resultviewmenu.h"
+#include "viewer/viewerwindow.h"
+#include "web/appmessages.h"
+#include "web/browser.h"
+#include "web/resultexport.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QDir>
+#include <QFile>
+#include <QMenu>
+#include <QPrinter>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QWebEnginePage>
+#include <QWebEngineView>
+
+using namespace verbolo;
+
+namespace {
+const QString kJapanese = QString::fromUtf8("翻訳の結果です。\n<第二段落> & 한국어");
+// What the page shows of it: the line break flows as a space.
+const QString kJapaneseShown = QString::fromUtf8("翻訳の結果です。 <第二段落> & 한국어");
+
+QVariant evaluate(QWebEngineView* view, const QString& script)
+{
+    QVariant result;
+    bool done = false;
+    view->page()->runJavaScript(script, [&](const QVariant& v) {
+        result = v;
+        done = true;
+    });
+    QTest::qWaitFor([&] { return done; }, 10000);
+    return result;
+}
+
+QByteArray readAll(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+void writeFile(const QString& path, const QByteArray& bytes)
+{
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(bytes);
+}
+} // namespace
+
+class TestViewerWindow : public QObject {
+    Q_OBJECT
+    QTemporaryDir dir_;
+    QList<MessageRequest> messages_;
+
+    QWebEngineView* view(TForm1& w) { return qobject_cast<QWebEngineView*>(w.WB1); }
+
+    // Makes a window over the result directory and waits for its page.
+    std::unique_ptr<TForm1> openWindow(const QString& directory)
+    {
+        auto w = std::make_unique<TForm1>(directory);
+        QSignalSpy loaded(view(*w), &QWebEngineView::loadFinished);
+        w->show();
+        [&] { QVERIFY(loaded.wait(15000)); }();
+        return w;
+    }
+
+    // One window over the result, shared by the tests that only look.
+    TForm1& shared()
+    {
+        if (!shared_)
+            shared_ = openWindow(dir_.path());
+        return *shared_;
+    }
+    std::unique_ptr<TForm1> shared_;
+
+    QString shownText(TForm1& w) { return evaluate(view(w), "document.body.innerText").toString(); }
+    QString shownCharset(TForm1& w) { return evaluate(view(w), "document.characterSet").toString(); }
+
+    // Runs a menu action and waits for the page it loads.
+    void runAndWait(TForm1& w, QAction* action)
+    {
+        QSignalSpy finished(view(w), &QWebEngineView::loadFinished);
+        action->trigger();
+        QVERIFY(finished.wait(15000) || finished.count() > 0);
+    }
+
+private slots:
+    void initTestCase()
+    {
+        SetBrowserModulePath(QStringLiteral(VERBOLO_BIN_DIR "/libverbolo_webengine.so"));
+        SetMessageHook([this](const MessageRequest& r) {
+            messages_ << r;
+            return QMessageBox::Ok;
+        });
+        writeFile(dir_.filePath("Result.htm"), ResultHtmlBytes(kJapanese, QStringLiteral("EUC-JP")));
+    }
+
+    void init() { messages_.clear(); }
+
+    void frame()
+    {
+        TForm1 w(dir_.path());
+        w.show();
+        QVERIFY(view(w));
+        QCOMPARE(w.windowTitle(), QStringLiteral("Runeview for Verbolo V2.00"));
+        QCOMPARE(w.size(), QSize(533, 367));
+        QCOMPARE(w.WB1->objectName(), QStringLiteral("WB1"));
+        QVERIFY(!w.WB1->accessibleName().isEmpty());
+        QCOMPARE(w.WB1->geometry(), QRect(0, 0, 533, 367 - 43));
+        QCOMPARE(w.Panel1->geometry(), QRect(0, 367 - 43, 533, 43));
+        const struct { QPushButton* button; const char* name; const char* caption; int left; } buttons[] = {
+            {w.BitBtn1, "BitBtn1", "Change", 72}, {w.BitBtn3, "BitBtn3", "Print", 176},
+            {w.BitBtn4, "BitBtn4", "Help", 280}, {w.BitBtn5, "BitBtn5", "Close", 384}};
+        for (const auto& b : buttons) {
+            QCOMPARE(b.button->objectName(), QString::fromLatin1(b.name));
+            QCOMPARE(b.button->text(), QString::fromLatin1(b.caption));
+            QCOMPARE(b.button->geometry(), QRect(b.left, 11, 75, 25));
+            QVERIFY(!b.button->icon().isNull());
+        }
+        // The browser follows the window's size.
+        w.resize(700, 500);
+        QTRY_COMPARE(w.WB1->geometry(), QRect(0, 0, 700, 500 - 43));
+        QCOMPARE(w.Panel1->geometry(), QRect(0, 500 - 43, 700, 43));
+    }
+
+    void helpText()
+    {
+        const QString help = TForm1::HelpText();
+        QCOMPARE(help.size(), 516);
+        const QStringList lines = help.split(u'\r');
+        QCOMPARE(lines.size(), 9);
+        QVERIFY(!help.contains(u'\n'));
+        QCOMPARE(lines[0], QStringLiteral("Change: Change the current Coding scheme and Displaying font"));
+        QCOMPARE(lines[1], QStringLiteral("Print:      Print out the current translation result"));
+        QCOMPARE(lines[4], QString(15, u' ') + "on the viewer windows, and you will see more!");
+        QCOMPARE(lines[8], QString(15, u' ') + "then Paste.");
+        for (const QString& line : lines)
+            QVERIFY2(!line.endsWith(u' '), qPrintable(line));
+    }
+
+    void buttonsShowTheirMessages_data()
+    {
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("Change") << "BitBtn1" << "Right-click your mouse button, change the Encode Schema.";
+        QTest::newRow("Print") << "BitBtn3" << "Right-click your mouse button, select Print";
+        QTest::newRow("Help") << "BitBtn4" << QString(TForm1::HelpText()).replace(u'\r', u'\n');
+    }
+    void buttonsShowTheirMessages()
+    {
+        QFETCH(QString, button);
+        QFETCH(QString, message);
+        TForm1* w = &shared();
+        const QUrl before = view(*w)->url();
+        w->findChild<QPushButton*>(button)->click();
+        QCOMPARE(messages_.size(), 1);
+        QCOMPARE(messages_[0].kind, MessageRequest::Information);
+        QCOMPARE(messages_[0].title, QStringLiteral("Runeview"));
+        QCOMPARE(messages_[0].text, message);
+        QVERIFY(w->isVisible());
+        QCOMPARE(view(*w)->url(), before);
+    }
+
+    void closeButtonCloses()
+    {
+        TForm1 w(dir_.path());
+        w.show();
+        w.BitBtn5->click();
+        QVERIFY(!w.isVisible());
+        QVERIFY(messages_.isEmpty());
+    }
+
+    // The page from the result file, decoded in the set its header names.
+    void showsTheResult()
+    {
+        TForm1* w = &shared();
+        QCOMPARE(view(*w)->url(), QUrl::fromLocalFile(dir_.filePath("Result.htm")));
+        QCOMPARE(shownCharset(*w), QStringLiteral("EUC-JP"));
+        QCOMPARE(shownText(*w), kJapaneseShown);
+        QVERIFY(messages_.isEmpty());
+    }
+
+    void readsBesideTheProgramFromAnyDirectory()
+    {
+        QTemporaryDir elsewhere;
+        const QString before = QDir::currentPath();
+        QDir::setCurrent(elsewhere.path());
+        TForm1 w;
+        QDir::setCurrent(before);
+        QCOMPARE(w.ResultPath(), QCoreApplication::applicationDirPath() + "/Result.htm");
+        QTRY_COMPARE(view(w)->url(), QUrl::fromLocalFile(w.ResultPath()));
+    }
+
+    void missingFileIsNotReported()
+    {
+        QTemporaryDir empty;
+        auto w = openWindow(empty.path());
+        QCOMPARE(view(*w)->url(), QUrl::fromLocalFile(empty.filePath("Result.htm")));
+        QVERIFY(!shownText(*w).contains(kJapaneseShown));
+        QVERIFY(messages_.isEmpty());
+        w->BitBtn1->click();
+        QCOMPARE(messages_.size(), 1);
+    }
+
+    // Another encoding changes what the page shows, never the file.
+    void encodingMenu()
+    {
+        TForm1* w = &shared();
+        ResultViewMenu* menu = w->ViewMenu;
+        QVERIFY(menu);
+        QMenu* encodings = menu->menu()->findChild<QMenu*>("EncodingMenu");
+        QVERIFY(encodings);
+        QStringList offered;
+        for (QAction* a : encodings->actions())
+            if (!a->isSeparator())
+                offered << a->data().toString();
+        for (const char* c : {"EUC-JP", "EUC-KR", "gb2312", "iso-8859-5", "iso-8859-1", "UTF-8"})
+            QVERIFY2(offered.contains(c), c);
+        const QByteArray fileBefore = readAll(dir_.filePath("Result.htm"));
+
+        auto item = [&](const QString& charset) {
+            return encodings->findChild<QAction*>("Encoding:" + charset);
+        };
+        runAndWait(*w, item("UTF-8"));
+        QCOMPARE(shownCharset(*w), QStringLiteral("UTF-8"));
+        QVERIFY(!shownText(*w).contains(QString::fromUtf8("翻訳")));
+        QVERIFY(item("UTF-8")->isChecked());
+
+        runAndWait(*w, item("Shift_JIS"));
+        QCOMPARE(shownCharset(*w), QStringLiteral("Shift_JIS"));
+
+        runAndWait(*w, item("EUC-JP"));
+        QCOMPARE(shownText(*w), kJapaneseShown);
+
+        runAndWait(*w, item(QString()));
+        QCOMPARE(view(*w)->url(), QUrl::fromLocalFile(dir_.filePath("Result.htm")));
+        QCOMPARE(shownText(*w), kJapaneseShown);
+        QCOMPARE(readAll(dir_.filePath("Result.htm")), fileBefore);
+    }
+
+    // Reload reads the file again, in the encoding chosen.
+    void reloadReadsTheFileAgain()
+    {
+        QTemporaryDir dir;
+        writeFile(dir.filePath("Result.htm"), ResultHtmlBytes(QStringLiteral("first"), "iso-8859-1"));
+        auto w = openWindow(dir.path());
+        QCOMPARE(shownText(*w), QStringLiteral("first"));
+        QAction* reload = w->ViewMenu->menu()->findChild<QAction*>("ReloadItem");
+        QVERIFY(reload);
+        writeFile(dir.filePath("Result.htm"), ResultHtmlBytes(QString::fromUtf8("второй"), "iso-8859-5"));
+        runAndWait(*w, reload);
+        QCOMPARE(shownText(*w), QString::fromUtf8("второй"));
+        w->ViewMenu->SetEncoding(QStringLiteral("KOI8-R"));
+        QTRY_COMPARE(shownCharset(*w), QStringLiteral("KOI8-R"));
+        writeFile(dir.filePath("Result.htm"), ResultHtmlBytes(QStringLiteral("third"), "iso-8859-5"));
+        runAndWait(*w, reload);
+        QCOMPARE(shownText(*w), QStringLiteral("third"));
+        QCOMPARE(shownCharset(*w), QStringLiteral("KOI8-R"));
+    }
+
+    void selectAllAndCopy()
+    {
+        TForm1* w = &shared();
+        QMenu* menu = w->ViewMenu->menu();
+        QApplication::clipboard()->clear();
+        // The page takes editing commands while its window is active.
+        w->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(w));
+        view(*w)->setFocus();
+        menu->findChild<QAction*>("SelectAllItem")->trigger();
+        QTRY_VERIFY(view(*w)->page()->hasSelection());
+        emit menu->aboutToShow();
+        QAction* copy = menu->findChild<QAction*>("CopyItem");
+        QVERIFY(copy->isEnabled());
+        copy->trigger();
+        QTRY_VERIFY(QApplication::clipboard()->text().contains(QString::fromUtf8("翻訳の結果です。")));
+    }
+
+    void displayFont()
+    {
+        TForm1* w = &shared();
+        QVERIFY(w->ViewMenu->menu()->findChild<QAction*>("FontItem"));
+        QFont font(QStringLiteral("DejaVu Serif"));
+        font.setPixelSize(30);
+        w->ViewMenu->SetDisplayFont(font);
+        QTRY_COMPARE(evaluate(view(*w), "getComputedStyle(document.body).fontSize").toString(), QStringLiteral("30px"));
+        QCOMPARE(w->ViewMenu->DisplayFont().family(), QStringLiteral("DejaVu Serif"));
+        QCOMPARE(w->ViewMenu->DisplayFont().pixelSize(), 30);
+    }
+
+    void printsThePage()
+    {
+        TForm1* w = &shared();
+        QVERIFY(w->ViewMenu->menu()->findChild<QAction*>("PrintItem"));
+        QTemporaryDir out;
+        QPrinter printer;
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(out.filePath("result.pdf"));
+        QSignalSpy printed(w->ViewMenu, &ResultViewMenu::printed);
+        w->ViewMenu->PrintTo(&printer);
+        QVERIFY(printed.wait(30000));
+        QCOMPARE(printed.at(0).at(0).toBool(), true);
+        QVERIFY(readAll(out.filePath("result.pdf")).startsWith("%PDF"));
+    }
+
+    // The encoding scheme serves the result file and nothing else.
+    void schemeServesOnlyTheResult()
+    {
+        // Last: it leaves the shared window on another address.
+        TForm1* w = &shared();
+        QTemporaryDir other;
+        writeFile(other.filePath("secret.txt"), "secret words");
+        QSignalSpy finished(view(*w), &QWebEngineView::loadFinished);
+        view(*w)->load(EncodedFileScheme::urlFor(other.filePath("secret.txt"), "UTF-8"));
+        QVERIFY(finished.wait(15000));
+        QVERIFY(!shownText(*w).contains("secret words"));
+    }
+};
+
+int main(int argc, char** argv)
+{
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    EncodedFileScheme::registerScheme();
+    QApplication app(argc, argv);
+    TestViewerWindow test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_viewerwindow.moc"
