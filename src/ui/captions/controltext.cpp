@@ -47,6 +47,10 @@ bool SetControlText(QWidget* root, const QString& name, const QString& text)
     }
     if (auto* label = root->findChild<QLabel*>(name)) {
         label->setText(text);
+        // A label placed by hand keeps the width of its first text unless it
+        // is told to fit the new one.
+        if (!label->parentWidget() || !label->parentWidget()->layout())
+            label->adjustSize();
         return true;
     }
     if (auto* widget = root->findChild<QWidget*>(name)) {

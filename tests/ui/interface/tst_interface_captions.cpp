@@ -158,6 +158,8 @@ private slots:
         QCOMPARE(w->windowTitle(), QStringLiteral("Verbolo 3.20"));
         QCOMPARE(ApplicationTitle(), QStringLiteral("Verbolo 3.20"));
         QCOMPARE(untouched(*w), fixed);
+        // The address label is as wide as its new text.
+        QVERIFY(w->LblAddress->width() >= w->LblAddress->sizeHint().width());
         // A menu's entry in the menu bar carries the menu's title.
         QCOMPARE(w->Edit1->menuAction()->text(), CaptionOf("Edit1", InterfaceLanguageId(language)));
     }
