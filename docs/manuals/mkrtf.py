@@ -55,10 +55,10 @@ def convert(src, title_lang):
             body.append('\\pard\\keepn\\sb240\\sa120\\b\\fs28\\cf1 ' + inline(line[3:]) + '\\b0\\cf0\\par')
         elif line.startswith('- '):
             flush()
-            body.append('\\pard\\fi-284\\li568\\sa60\\fs21 \\bullet\\tab ' + inline(line[2:]) + '\\par')
+            body.append('\\pard\\fi-284\\li568\\tx568\\sa60\\fs21 \\bullet\\tab ' + inline(line[2:]) + '\\par')
         elif len(line) > 2 and line[0].isdigit() and line[1:3] == '. ':
             flush()
-            body.append('\\pard\\fi-284\\li568\\sa60\\fs21 ' + line[0] + '.\\tab ' + inline(line[3:]) + '\\par')
+            body.append('\\pard\\fi-284\\li568\\tx568\\sa60\\fs21 ' + line[0] + '.\\tab ' + inline(line[3:]) + '\\par')
         elif line.startswith('| ') or line == '|':
             flush()
             body.append('\\pard\\li568\\sa0\\f1\\fs19 ' + esc(line[2:]) + '\\f0\\par')

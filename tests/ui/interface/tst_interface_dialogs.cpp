@@ -7,6 +7,7 @@
 #include "ui/captions/controltext.h"
 #include "ui/mainwindow.h"
 #include "ui/options/optiondialog.h"
+#include "ui/rtf/documentloader.h"
 #include "web/appmessages.h"
 
 #include <QCheckBox>
@@ -20,6 +21,7 @@
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextDocument>
 
 using namespace verbolo;
 
@@ -441,7 +443,21 @@ private slots:
             QVERIFY(text.trimmed().endsWith('}'));
             QCOMPARE(text.count('{'), text.count('}'));
             QVERIFY(text.contains("[Services]"));
+            // Verbolo's own document reader opens them too, headings and all.
+            QTextDocument doc;
+            QCOMPARE(ReplaceDocumentContent(&doc, text), DocumentKind::Rtf);
+            const QString plain = doc.toPlainText();
+            QVERIFY2(plain.contains(QStringLiteral("Observer")) && plain.contains(QStringLiteral("Runeview")),
+                     name);
+            QVERIFY(plain.contains(QStringLiteral("TextService1")));
+            QVERIFY(!plain.contains(QLatin1Char('\\')));
         }
+        QFile fr(QStringLiteral(VERBOLO_BIN_DIR "/ManuelFR.doc"));
+        QVERIFY(fr.open(QIODevice::ReadOnly));
+        QTextDocument doc;
+        ReplaceDocumentContent(&doc, fr.readAll());
+        QVERIFY(doc.toPlainText().contains(QString::fromUtf8("Traduire une page web")));
+        QVERIFY(doc.toPlainText().contains(QString::fromUtf8("fenêtre principale")));
     }
 };
 
