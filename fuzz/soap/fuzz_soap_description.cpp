@@ -1,0 +1,12 @@
+// libFuzzer entry for the service description (WSDL) reader.
+#include "core/soap/soapexercise.h"
+
+#include <cstdlib>
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    const QByteArray bytes(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
+    if (!verbolo::ExerciseDescriptionReader(bytes))
+        std::abort();
+    return 0;
+}

@@ -1,0 +1,380 @@
+// The Translate command and the Server menu in the real main window, against
+// the strict SOAP peer on 127.0.0.1.
+#include "core/soap/textservices.h"
+#include "soappeer.h"
+#include "ui/mainwindow.h"
+#include "web/appmessages.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QFile>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QTcpServer>
+#include <QTemporaryDir>
+#include <QTextEdit>
+#include <QTimer>
+#include <QToolButton>
+#include <QtTest>
+
+#include <memory>
+
+using namespace verbolo;
+using verbolo::test::SoapPeer;
+
+class TstTranslateWindow : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase() { qunsetenv("http_proxy"); }
+    void init();
+    void cleanup();
+    void serverMenuCrossesNumbers();
+    void wholeRunAddsNewLastLine();
+    void throughEnglishOnServer3();
+    void server2UsesThe2001Description();
+    void splitRunShowsItsTextsInOrder();
+    void splitRunFaultInSecondPiece();
+    void wholeRunFaultAddsNothing();
+    void failuresLeavePanesAsTheyWere_data();
+    void failuresLeavePanesAsTheyWere();
+    void japaneseTargetShowsHint();
+    void busyWhileRunning();
+    void closingDuringRunEndsCleanly();
+    void proxyFromSettings();
+
+private:
+    std::unique_ptr<TfrmMain> start(const QString& options = QString(), const QString& services = QString());
+    void setSource(TfrmMain& w, const QString& text);
+    void pickLanguages(TfrmMain& w, const QString& source, const QString& target);
+    QStringList watchStatuses(TfrmMain& w, const std::function<void()>& action);
+    // Runs ACTION once the peer holds a call without answering it.
+    void whenHanging(const std::function<void()>& action);
+
+    std::unique_ptr<QTemporaryDir> dir_;
+    std::unique_ptr<SoapPeer> peer_;
+    QString path_;
+    QList<MessageRequest> messages_;
+};
+
+void TstTranslateWindow::init()
+{
+    dir_ = std::make_unique<QTemporaryDir>();
+    path_ = dir_->filePath(QStringLiteral("Verbolo.ini"));
+    peer_ = std::make_unique<SoapPeer>();
+    messages_.clear();
+    SetMessageHook([this](const MessageRequest& r) {
+        messages_ << r;
+        return QMessageBox::Ok;
+    });
+}
+
+void TstTranslateWindow::cleanup()
+{
+    SetMessageHook({});
+    QVERIFY2(!peer_ || peer_->violations().isEmpty(), qPrintable(peer_->violations().join('\n')));
+    peer_.reset();
+}
+
+std::unique_ptr<TfrmMain> TstTranslateWindow::start(const QString& options, const QString& services)
+{
+    QFile f(path_);
+    if (!f.open(QIODevice::WriteOnly))
+        return nullptr;
+    QString ini = QStringLiteral("[Settings]\nSrcLang=French\nDstLang=English\n[Options]\n") + options;
+    if (!options.contains(QLatin1String("TimeOut=")))
+        ini += QStringLiteral("TimeOut=5000\n");
+    ini += QStringLiteral("[Services]\n");
+    if (services.isEmpty())
+        for (int i = 1; i <= 3; ++i)
+            ini += QStringLiteral("TextService%1=%2\n").arg(i).arg(peer_->descriptionUrl(i));
+    else
+        ini += services;
+    f.write(ini.toUtf8());
+    f.close();
+    MainWindowEnvironment env;
+    env.settingsPath = path_;
+    env.installLanguage = QStringLiteral("0409");
+    auto w = std::make_unique<TfrmMain>(env);
+    w->show();
+    return w;
+}
+
+void TstTranslateWindow::setSource(TfrmMain& w, const QString& text)
+{
+    w.Memo1->setPlainText(text);
+    w.Memo1->document()->setModified(true);
+}
+
+void TstTranslateWindow::pickLanguages(TfrmMain& w, const QString& source, const QString& target)
+{
+    w.CB1->setCurrentIndex(w.CB1->findText(source));
+    w.CB1Select();
+    w.CB2->setCurrentIndex(w.CB2->findText(target));
+    w.CB2Select();
+}
+
+// The status texts shown while ACTION runs, each once, in order. A zero
+// timer samples the status line whenever the run lets messages through.
+QStringList TstTranslateWindow::watchStatuses(TfrmMain& w, const std::function<void()>& action)
+{
+    QStringList seen{w.StatusText()};
+    QTimer sampler;
+    sampler.setInterval(0);
+    connect(&sampler, &QTimer::timeout, this, [&] {
+        if (seen.last() != w.StatusText())
+            seen << w.StatusText();
+    });
+    sampler.start();
+    action();
+    sampler.stop();
+    if (seen.last() != w.StatusText())
+        seen << w.StatusText();
+    return seen;
+}
+
+void TstTranslateWindow::whenHanging(const std::function<void()>& action)
+{
+    auto* poll = new QTimer(this);
+    poll->setInterval(10);
+    connect(poll, &QTimer::timeout, this, [this, poll, action] {
+        if (peer_->hangingCalls() < 1)
+            return;
+        poll->stop();
+        poll->deleteLater();
+        action();
+    });
+    poll->start();
+}
+
+void TstTranslateWindow::serverMenuCrossesNumbers()
+{
+    auto w = start();
+    QCOMPARE(w->TextServer, 1);
+    struct Case { QAction* action; int server; };
+    for (const Case& c : {Case{w->Xmethod2001, 3}, Case{w->VelociGenMenu, 2}, Case{w->XMethodMenu, 1}}) {
+        c.action->trigger();
+        QCOMPARE(w->TextServer, c.server);
+        QCOMPARE(w->XMethodMenu->isChecked(), c.server == 1);
+        QCOMPARE(w->Xmethod2001->isChecked(), c.server == 3);
+        QCOMPARE(w->VelociGenMenu->isChecked(), c.server == 2);
+    }
+    // Triggering the checked entry again keeps it checked.
+    w->XMethodMenu->trigger();
+    QVERIFY(w->XMethodMenu->isChecked());
+    w->VelociGenMenu->trigger();
+    w->close();
+    auto again = start();
+    QCOMPARE(again->TextServer, 1);
+    QVERIFY(again->XMethodMenu->isChecked());
+}
+
+void TstTranslateWindow::wholeRunAddsNewLastLine()
+{
+    auto w = start();
+    w->Memo2->setPlainText(QStringLiteral("Earlier"));
+    setSource(*w, QStringLiteral("Bonjour <tout> & le monde"));
+    const QStringList statuses = watchStatuses(*w, [&] { w->ranslateSinglethreaded1->trigger(); });
+    QCOMPARE(w->Memo2->toPlainText(), QStringLiteral("Earlier\nfr_en(Bonjour <tout> & le monde)"));
+    QCOMPARE(statuses, (QStringList{"Ready.", "Translating from French to English...", "Done."}));
+    QCOMPARE(w->ResultText, QStringLiteral("fr_en(Bonjour <tout> & le monde)"));
+    QVERIFY(w->Memo2->hasFocus() || !QApplication::focusWidget() || w->Memo2 == QApplication::focusWidget());
+    QVERIFY(w->Memo1->document()->isModified());  // the run leaves the flag alone
+    QVERIFY(w->Memo2->document()->isModified());  // so the Viewer exports the result
+    QVERIFY(messages_.isEmpty());
+    QCOMPARE(peer_->calls().size(), 1);
+    QCOMPARE(peer_->calls()[0].service, 1);
+}
+
+void TstTranslateWindow::throughEnglishOnServer3()
+{
+    auto w = start();
+    w->VelociGenMenu->trigger();
+    pickLanguages(*w, QStringLiteral("French"), QStringLiteral("Italian"));
+    setSource(*w, QStringLiteral("Salut"));
+    const QStringList statuses = watchStatuses(*w, [&] { w->TransBtn->click(); });
+    QCOMPARE(peer_->calls().size(), 2);
+    QCOMPARE(peer_->calls()[0].service, 2);
+    QCOMPARE(peer_->calls()[0].pair, QStringLiteral("fr_en"));
+    QCOMPARE(peer_->calls()[1].pair, QStringLiteral("en_it"));
+    QCOMPARE(peer_->calls()[1].text, QStringLiteral("fr_en(Salut)"));
+    QCOMPARE(w->Memo2->toPlainText(), QStringLiteral("en_it(fr_en(Salut))"));
+    QCOMPARE(statuses, (QStringList{"Ready.", "Translating from French to Italian via English ...", "Translating ...", "Done."}));
+}
+
+void TstTranslateWindow::server2UsesThe2001Description()
+{
+    auto w = start();
+    w->Xmethod2001->trigger();
+    pickLanguages(*w, QStringLiteral("German"), QStringLiteral("French"));
+    setSource(*w, QStringLiteral("Haus"));
+    w->TransBtn->click();
+    QCOMPARE(peer_->descriptionFetches(3), 1);
+    QCOMPARE(peer_->descriptionFetches(1), 0);
+    QCOMPARE(peer_->calls().size(), 1);
+    QCOMPARE(peer_->calls()[0].service, 3);
+    QCOMPARE(peer_->calls()[0].pair, QStringLiteral("de_fr"));
+}
+
+void TstTranslateWindow::splitRunShowsItsTextsInOrder()
+{
+    auto w = start(QStringLiteral("MultiThreading=1\nMT Quote=3000\n"));
+    w->Memo2->setHtml(QStringLiteral("<b>Bold</b>"));
+    const QString text = QString(3000, QLatin1Char('a')) + QString(3000, QLatin1Char('b')) + QString(1000, QLatin1Char('c'));
+    setSource(*w, text);
+    const QStringList statuses = watchStatuses(*w, [&] { w->TransBtn->click(); });
+    QCOMPARE(statuses, (QStringList{"Ready.",
+                                    "Splitting  0 / 7000", "Translating from French to English...        3000 of 7000", "Done.",
+                                    "Splitting  3000 / 7000", "Translating from French to English...        6000 of 7000", "Done.",
+                                    "Splitting  6000 / 7000", "Translating from French to English...        9000 of 7000", "Done."}));
+    QCOMPARE(w->Memo2->toPlainText(), QStringLiteral("Boldfr_en(") + QString(3000, 'a') + ")fr_en(" + QString(3000, 'b')
+                                          + ")fr_en(" + QString(1000, 'c') + ")");
+    // The pane keeps its formatting: the first word is still bold.
+    QTextCursor c(w->Memo2->document());
+    c.setPosition(1);
+    QCOMPARE(c.charFormat().fontWeight(), int(QFont::Bold));
+    QCOMPARE(w->Memo1->textCursor().selectionStart(), 6000);
+    QCOMPARE(w->Memo1->textCursor().selectionEnd(), 7000);
+    QCOMPARE(w->Memo3->toPlainText(), QString());
+}
+
+void TstTranslateWindow::splitRunFaultInSecondPiece()
+{
+    auto w = start(QStringLiteral("MultiThreading=1\nMT Quote=3000\n"));
+    peer_->setBehaviour(1, SoapPeer::Fault, 2);
+    peer_->setFaultString(QStringLiteral("Translation quota exceeded"));
+    const QString text = QString(3000, QLatin1Char('a')) + QString(3000, QLatin1Char('b')) + QString(1000, QLatin1Char('c'));
+    setSource(*w, text);
+    w->TransBtn->click();
+    QCOMPARE(w->Memo2->toPlainText(), QStringLiteral("fr_en(") + QString(3000, 'a') + ")");
+    QCOMPARE(w->Memo3->toPlainText(), QString(3000, QLatin1Char('b')));
+    QCOMPARE(w->Memo1->textCursor().selectionStart(), 3000);
+    QCOMPARE(w->Memo1->textCursor().selectionEnd(), 6000);
+    QCOMPARE(messages_.size(), 1);
+    QCOMPARE(messages_[0].kind, MessageRequest::Error);
+    QCOMPARE(messages_[0].text, QStringLiteral("Translation quota exceeded"));
+    QCOMPARE(w->StatusText(), QStringLiteral("Done."));
+    QCOMPARE(peer_->calls().size(), 2);  // no further piece
+    QVERIFY(!QApplication::overrideCursor());
+    QVERIFY(w->TransBtn->isEnabled());
+}
+
+void TstTranslateWindow::wholeRunFaultAddsNothing()
+{
+    auto w = start();
+    peer_->setBehaviour(1, SoapPeer::Fault);
+    w->Memo2->setPlainText(QStringLiteral("Earlier"));
+    setSource(*w, QStringLiteral("Bonjour"));
+    w->TransBtn->click();
+    QCOMPARE(w->Memo2->toPlainText(), QStringLiteral("Earlier"));
+    QCOMPARE(messages_.size(), 1);
+    QCOMPARE(messages_[0].text, QStringLiteral("The service cannot translate this text."));
+    QCOMPARE(messages_[0].title, ApplicationTitle());
+    QVERIFY(w->XMethodMenu->isChecked());  // the selection is unchanged
+}
+
+void TstTranslateWindow::failuresLeavePanesAsTheyWere_data()
+{
+    QTest::addColumn<QString>("failure");
+    QTest::addColumn<QString>("fragment");
+    QTest::newRow("dead") << "dead" << "Could not reach the service description";
+    QTest::newRow("hang") << "hang" << "within 400 ms (the TimeOut setting)";
+    QTest::newRow("http 500") << "http" << "HTTP status 500";
+    QTest::newRow("malformed") << "malformed" << "could not be read";
+    QTest::newRow("no port") << "noport" << "has no port \"BabelFishPort\"";
+}
+
+void TstTranslateWindow::failuresLeavePanesAsTheyWere()
+{
+    QFETCH(QString, failure);
+    QFETCH(QString, fragment);
+    QString services;
+    if (failure == QLatin1String("dead")) {
+        QTcpServer probe;
+        QVERIFY(probe.listen(QHostAddress::LocalHost, 0));
+        services = QStringLiteral("TextService1=http://127.0.0.1:%1/sd/BabelFishService.wsdl\n").arg(probe.serverPort());
+    } else if (failure == QLatin1String("hang")) {
+        peer_->setBehaviour(1, SoapPeer::Hang);
+    } else if (failure == QLatin1String("http")) {
+        peer_->setBehaviour(1, SoapPeer::HttpError);
+    } else if (failure == QLatin1String("malformed")) {
+        peer_->setBehaviour(1, SoapPeer::Malformed);
+    } else {
+        peer_->setDescriptionKind(1, SoapPeer::WithoutPort);
+    }
+    auto w = start(QStringLiteral("TimeOut=400\n"), services);
+    w->Memo2->setPlainText(QStringLiteral("Kept"));
+    setSource(*w, QStringLiteral("Texte"));
+    w->TransBtn->click();
+    QCOMPARE(messages_.size(), 1);
+    QCOMPARE(messages_[0].kind, MessageRequest::Error);
+    QVERIFY2(messages_[0].text.contains(fragment), qPrintable(messages_[0].text));
+    QCOMPARE(w->Memo2->toPlainText(), QStringLiteral("Kept"));
+    QCOMPARE(w->Memo1->toPlainText(), QStringLiteral("Texte"));
+    QVERIFY(w->Memo1->document()->isModified());
+    QVERIFY(w->TransBtn->isEnabled());
+    QVERIFY(!QApplication::overrideCursor());
+}
+
+void TstTranslateWindow::japaneseTargetShowsHint()
+{
+    auto w = start();
+    pickLanguages(*w, QStringLiteral("English"), QStringLiteral("Japanese"));
+    peer_->setTranslator([](const QString&, const QString&) { return QString::fromUtf8("こんにちは"); });
+    setSource(*w, QStringLiteral("Hello"));
+    w->TransBtn->click();
+    QCOMPARE(w->StatusText(), QStringLiteral("Done.          Hint: If you see mass code such as ????? in the translation window, click 'Viewer' button."));
+    QCOMPARE(w->Memo2->toPlainText(), QString::fromUtf8("こんにちは"));
+}
+
+void TstTranslateWindow::busyWhileRunning()
+{
+    auto w = start(QStringLiteral("TimeOut=0\n"));
+    peer_->setBehaviour(1, SoapPeer::Hang);
+    setSource(*w, QStringLiteral("Bonjour"));
+    bool sawBusy = false;
+    int callsWhileBusy = -1;
+    whenHanging([&] {
+        sawBusy = !w->TransBtn->isEnabled() && !w->ranslateSinglethreaded1->isEnabled() && w->TranslationRunning()
+                  && QApplication::overrideCursor() && QApplication::overrideCursor()->shape() == Qt::WaitCursor;
+        w->TransBtnClick();  // refused while a run is in progress
+        callsWhileBusy = peer_->calls().size();
+        w->Transports().cancel();
+    });
+    w->TransBtn->click();
+    QVERIFY(sawBusy);
+    QCOMPARE(callsWhileBusy, 1);
+    QVERIFY(w->TransBtn->isEnabled());
+    QVERIFY(!w->TranslationRunning());
+}
+
+void TstTranslateWindow::closingDuringRunEndsCleanly()
+{
+    auto w = start(QStringLiteral("TimeOut=0\n"));
+    peer_->setBehaviour(1, SoapPeer::Hang);
+    setSource(*w, QStringLiteral("Bonjour"));
+    QFile::remove(path_);
+    whenHanging([&] { w->close(); });
+    w->TransBtn->click();
+    QVERIFY(!w->isVisible());
+    QVERIFY(messages_.isEmpty());
+    QVERIFY(QFile::exists(path_));  // the settings were written
+    QCOMPARE(w->Memo2->toPlainText(), QString());
+    QVERIFY(!QApplication::overrideCursor());
+}
+
+void TstTranslateWindow::proxyFromSettings()
+{
+    peer_->setEndpointBase(QStringLiteral("http://services.invalid"));
+    auto w = start(QStringLiteral("Proxy Speficied=1\nProxy Addr=127.0.0.1\nProxy Port=%1\n").arg(peer_->port()),
+                   QStringLiteral("TextService1=http://descriptions.invalid/sd/BabelFishService.wsdl\n"));
+    QCOMPARE(w->Transports().HTTPRIO1.proxy(), QStringLiteral("127.0.0.1:%1").arg(peer_->port()));
+    setSource(*w, QStringLiteral("Oui"));
+    w->TransBtn->click();
+    QCOMPARE(w->Memo2->toPlainText(), QStringLiteral("fr_en(Oui)"));
+    QCOMPARE(peer_->requests().size(), 2);
+    QVERIFY(peer_->requests()[0].proxied && peer_->requests()[1].proxied);
+}
+
+QTEST_MAIN(TstTranslateWindow)
+#include "tst_translate_window.moc"
