@@ -279,11 +279,11 @@ public:
     QString BrowserProfileHome, BrowserProfileConfigHome;
 private:
     bool EnsureBrowser(bool report);               // makes the browser on first use
-    void NavigateBrowser(const QString& address);  // navigate, or the error box
+    bool NavigateBrowser(const QString& address);  // navigate, or the error box
     void ReadBrowserHistory();                     // start page and typed addresses
     std::shared_ptr<class Browser> webBrowser_;
     bool browserFailed_ = false;                   // the module could not be loaded
-    QString reWrapSent_;                           // a re-sent link not yet announced
+    QString reWrapSent_;                           // a site address sent, not yet announced
 
     // ---- result export (mainwindow_export.cpp) ------------------------------
 public:

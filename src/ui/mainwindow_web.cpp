@@ -63,13 +63,16 @@ bool TfrmMain::EnsureBrowser(bool report)
     return true;
 }
 
-void TfrmMain::NavigateBrowser(const QString& address)
+bool TfrmMain::NavigateBrowser(const QString& address)
 {
     if (!EnsureBrowser(true))
-        return;
+        return false;
     QString error;
-    if (!webBrowser_->Navigate(address, &error))
+    if (!webBrowser_->Navigate(address, &error)) {
         ShowError(this, error);
+        return false;
+    }
+    return true;
 }
 
 // ---------------------------------------------------------------------------
@@ -200,7 +203,9 @@ void TfrmMain::GoToAddress()
         page = AddHttpPrefix(page);
         URLs->setEditText(page);
     }
-    NavigateBrowser(TranslatedPageAddress(SiteBase, WebServer, SourceLanguage, TargetLanguage, page));
+    const QString address = TranslatedPageAddress(SiteBase, WebServer, SourceLanguage, TargetLanguage, page);
+    if (NavigateBrowser(address))
+        reWrapSent_ = address;
 }
 
 void TfrmMain::GoBtnClick()
@@ -320,10 +325,11 @@ void TfrmMain::WebBrowser1BeforeNavigate2(const QString& url, bool isMainFrame)
     LastNavURL = url;
     SetStatus(QStringLiteral("Connecting to ") + URLs->currentText() + QStringLiteral(" ..."));
 
-    // A link re-sent through the site announces itself next. The browser
-    // may write its address differently from how it was composed (a host in
-    // capitals, an explicit default port); it passes all the same, or the
-    // page would be re-sent for ever.
+    // An address the program sent through the site (a page loaded with the
+    // switch on, a re-sent link) announces itself next. The browser may
+    // write it differently from how it was composed (a host in capitals, an
+    // explicit default port); it passes all the same, or the page would be
+    // re-sent for ever.
     if (!reWrapSent_.isEmpty() && isMainFrame) {
         reWrapSent_.clear();
         return;
