@@ -62,6 +62,7 @@ TfrmMain::TfrmMain(const MainWindowEnvironment& env, QWidget* parent)
     setStatusBar(bar);
 
     connectHandlers();
+    InitPanes();
 
     resize(718, 540);
     if (QScreen* screen = QGuiApplication::primaryScreen()) {

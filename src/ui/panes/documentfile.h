@@ -1,0 +1,21 @@
+#pragma once
+// Reading a document file for the source pane, the default extension of the
+// save command, and the wording of file errors.
+
+#include <QByteArray>
+#include <QString>
+
+namespace verbolo {
+
+enum class FileAction { Read, Write };
+
+// "Cannot open "PATH" for reading.\nREASON." and its writing counterpart.
+QString FileErrorText(FileAction action, const QString& path, const QString& reason);
+
+// Reads the whole file; on failure ERROR says why, with the path.
+bool ReadDocumentFile(const QString& path, QByteArray* bytes, QString* error);
+
+// PATH with "." and EXTENSION appended when its file name has no extension.
+QString WithDefaultExtension(const QString& path, const QString& extension);
+
+} // namespace verbolo
