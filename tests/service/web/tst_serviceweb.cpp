@@ -1,0 +1,127 @@
+// The main window's web view reading pages through VerboloService's sites 5
+// and 7: the page shows translated, and a followed link stays translated.
+#include "servicefixture.h"
+
+#include "ui/mainwindow.h"
+#include "web/appmessages.h"
+#include "web/browser.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QFile>
+#include <QLineEdit>
+#include <QTemporaryDir>
+#include <QWebEnginePage>
+#include <QWebEngineView>
+#include <QtTest>
+
+using namespace verbolo;
+
+class TestServiceWeb : public QObject {
+    Q_OBJECT
+    ServiceProcess m_service;
+    PageServer m_pages;
+    QTemporaryDir m_dir;
+    std::unique_ptr<TfrmMain> m_window;
+
+    QString pageText()
+    {
+        auto* view = qobject_cast<QWebEngineView*>(m_window->WebBrowser1()->Widget());
+        if (!view)
+            return {};
+        QString text;
+        bool done = false;
+        view->page()->runJavaScript(QStringLiteral("document.body ? document.body.innerText : ''"),
+                                    [&](const QVariant& v) {
+                                        text = v.toString();
+                                        done = true;
+                                    });
+        QTest::qWaitFor([&] { return done; }, 5000);
+        return text;
+    }
+
+    bool waitFor(const QString& location, const QString& text)
+    {
+        return QTest::qWaitFor([&] {
+            Browser* b = m_window->WebBrowser1();
+            return b && b->LocationURL() == location && !b->IsBusy() && pageText().contains(text);
+        }, 20000);
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QString error;
+        QVERIFY2(m_service.start(&error), qPrintable(error));
+        QVERIFY(m_pages.start());
+        m_pages.setPage(QStringLiteral("/index.html"), "text/html; charset=utf-8",
+                        "<html><head><title>Le chat</title></head><body><p>Le chat noir mange une pomme.</p>"
+                        "<p><a id=\"next\" href=\"second.html\">Le livre</a></p></body></html>");
+        m_pages.setPage(QStringLiteral("/second.html"), "text/html; charset=utf-8",
+                        "<html><body><p>Le livre est sur la table.</p></body></html>");
+        SetBrowserModulePath(QStringLiteral(VERBOLO_BIN_DIR "/libverbolo_webengine.so"));
+        SetMessageHook([](const MessageRequest&) { return QMessageBox::Ok; });
+
+        const QString ini = m_dir.filePath(QStringLiteral("Verbolo.ini"));
+        QFile f(ini);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        QByteArray services = "[Services]\r\n";
+        for (int i = 1; i <= 7; ++i)
+            services += "Site" + QByteArray::number(i) + "=127.0.0.1:" + QByteArray::number(m_service.port()) + "\r\n";
+        f.write(services);
+        f.close();
+        MainWindowEnvironment env;
+        env.settingsPath = ini;
+        env.installLanguage = QStringLiteral("0409");
+        m_window = std::make_unique<TfrmMain>(env);
+        m_window->BrowserProfileHome = m_dir.filePath(QStringLiteral("nohome"));
+        m_window->BrowserProfileConfigHome = m_dir.filePath(QStringLiteral("noconfig"));
+        m_window->CB1->setCurrentIndex(1);  // French
+        m_window->CB2->setCurrentIndex(0);  // English
+        m_window->SourceLanguage = QStringLiteral("fr");
+        m_window->TargetLanguage = QStringLiteral("en");
+        m_window->show();
+        m_window->SpeedButton5Click();  // the web view
+    }
+
+    void cleanupTestCase()
+    {
+        m_window.reset();
+        QCOMPARE(m_service.stop(), 0);
+    }
+
+    void pagesThroughTheSites_data()
+    {
+        QTest::addColumn<int>("site");
+        QTest::addColumn<QString>("form");
+        QTest::newRow("site 5") << 5 << "/translate_c?sl=fr&&hl=en&&u=%1";
+        QTest::newRow("site 7") << 7 << "/Translate/index.shtml?type=url&&from=fre&&to=eng&&url=%1";
+    }
+    void pagesThroughTheSites()
+    {
+        QFETCH(int, site);
+        QFETCH(QString, form);
+        m_window->WebServer = site;
+        const QString page = m_pages.url(QStringLiteral("/index.html"));
+        m_window->URLs->setEditText(page);
+        QTest::keyClick(m_window->URLs->lineEdit(), Qt::Key_Return);
+        const QString through = m_service.base() + form.arg(page);
+        QVERIFY2(waitFor(through, QStringLiteral("The black cat eats an apple.")), qPrintable(pageText()));
+
+        // The link was written to come back through the same site.
+        auto* view = qobject_cast<QWebEngineView*>(m_window->WebBrowser1()->Widget());
+        view->page()->runJavaScript(QStringLiteral("document.getElementById('next').click()"));
+        const QString next = m_service.base() + form.arg(m_pages.url(QStringLiteral("/second.html")));
+        QVERIFY2(waitFor(next, QStringLiteral("The book is on the table.")),
+                 qPrintable(m_window->WebBrowser1()->LocationURL() + u' ' + pageText()));
+    }
+};
+
+int main(int argc, char* argv[])
+{
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    QApplication app(argc, argv);
+    TestServiceWeb test;
+    return QTest::qExec(&test, argc, argv);
+}
+#include "tst_serviceweb.moc"
