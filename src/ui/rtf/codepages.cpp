@@ -77,4 +77,31 @@ QString DecodeCodePage(int codePage, const QByteArray& bytes)
     return it->second.decode(bytes);
 }
 
+QString DecodeSymbolFont(SymbolFont font, const QByteArray& bytes)
+{
+    QString out = DecodeCodePage(1252, bytes);
+    for (qsizetype i = 0; i < bytes.size() && i < out.size(); ++i) {
+        const auto b = static_cast<unsigned char>(bytes.at(i));
+        char16_t mapped = 0;
+        if (font == SymbolFont::Symbol) {
+            if (b == 0xB7)
+                mapped = 0x2022;   // bullet
+        } else if (font == SymbolFont::Wingdings) {
+            switch (b) {
+            case 0x6E: mapped = 0x25A0; break;   // black square
+            case 0x71: mapped = 0x2751; break;   // shadowed square
+            case 0x76: mapped = 0x2756; break;   // diamond
+            case 0x9F: mapped = 0x2022; break;   // bullet
+            case 0xA7: mapped = 0x25AA; break;   // small square
+            case 0xD8: mapped = 0x27A2; break;   // arrowhead
+            case 0xFC: mapped = 0x2713; break;   // check mark
+            default: break;
+            }
+        }
+        if (mapped)
+            out[i] = QChar(mapped);
+    }
+    return out;
+}
+
 } // namespace verbolo

@@ -19,4 +19,9 @@ QByteArray EncodingNameForCodePage(int codePage);
 // Bytes that the code page does not map become U+FFFD.
 QString DecodeCodePage(int codePage, const QByteArray& bytes);
 
+// Picture fonts (\fcharset2) have no code page. Their bullets become the
+// Unicode bullets they look like; other bytes read as Windows-1252.
+enum class SymbolFont { None, Symbol, Wingdings };
+QString DecodeSymbolFont(SymbolFont font, const QByteArray& bytes);
+
 } // namespace verbolo

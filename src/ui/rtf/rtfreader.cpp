@@ -20,6 +20,7 @@ enum class Destination { Text, Skip, FontTable, ColorTable };
 struct FontEntry {
     QString name;
     int codePage = 0;   // 0: the document's code page
+    SymbolFont symbols = SymbolFont::None;
 };
 
 struct GroupState {
@@ -148,11 +149,19 @@ private:
         return doc_.codePage;
     }
 
+    SymbolFont currentSymbolFont() const
+    {
+        auto it = fonts_.constFind(stack_.back().font);
+        return it != fonts_.constEnd() ? it->symbols : SymbolFont::None;
+    }
+
     void flushBytes()
     {
         if (pendingBytes_.isEmpty())
             return;
-        const QString decoded = DecodeCodePage(currentCodePage(), pendingBytes_);
+        const SymbolFont symbols = currentSymbolFont();
+        const QString decoded = symbols != SymbolFont::None ? DecodeSymbolFont(symbols, pendingBytes_)
+                                                            : DecodeCodePage(currentCodePage(), pendingBytes_);
         pendingBytes_.clear();
         appendText(decoded);
     }
@@ -395,7 +404,9 @@ private:
                 finishFontEntry();
                 fontNumber_ = hasParam ? param : -1;
                 fontCodePage_ = 0;
+                fontSymbols_ = false;
             } else if (w == "fcharset") {
+                fontSymbols_ = param == 2;
                 if (fontCodePage_ == 0)
                     fontCodePage_ = CodePageForCharset(param);
             } else if (w == "cpg") {
@@ -540,6 +551,10 @@ private:
         entry.name.remove(QChar(QChar::ReplacementCharacter));
         if (entry.name.size() > 64)
             entry.name.truncate(64);
+        if (fontSymbols_)
+            entry.symbols = entry.name.startsWith(QLatin1String("Wingdings"), Qt::CaseInsensitive)
+                ? SymbolFont::Wingdings
+                : SymbolFont::Symbol;
         if (!fonts_.contains(fontNumber_))
             fonts_.insert(fontNumber_, entry);
         fontNameBytes_.clear();
@@ -562,6 +577,7 @@ private:
     QHash<int, FontEntry> fonts_;
     int fontNumber_ = -1;
     int fontCodePage_ = 0;
+    bool fontSymbols_ = false;   // \fcharset2: a picture font
     QByteArray fontNameBytes_;
 
     QList<std::optional<unsigned>> colors_;

@@ -108,6 +108,10 @@ void TestRtf::readsText_data()
     QTest::newRow("shift-jis font with literal trail byte")
         << QByteArray("{\\rtf1\\ansi\\ansicpg932{\\fonttbl{\\f0\\fcharset128 X;}}\\f0 \\'82\\'a0\\'83e}")
         << QStringList{QString::fromUtf8("あテ")};
+    QTest::newRow("bullets of picture fonts")
+        << QByteArray("{\\rtf1{\\fonttbl{\\f1\\fcharset2 Symbol;}{\\f2\\fcharset2 Wingdings;}{\\f3\\fcharset0 Arial;}}"
+                      "{\\f1 \\'b7}{\\f2 \\'a7\\'fc}{\\f3 \\'b7}}")
+        << QStringList{QString::fromUtf8("•▪✓·")};
     QTest::newRow("stars, pictures, objects and headers skipped")
         << QByteArray("{\\rtf1 a{\\*\\unknown x}{\\pict\\pngblip 89ab}{\\object{\\objdata 01}}{\\header h}"
                       "{\\info{\\title t}}{\\stylesheet{Normal;}}b}")
@@ -203,7 +207,7 @@ void TestRtf::readsWordProcessorFiles_data()
     QTest::newRow("Word") << QByteArray("word.rtf")
                           << QStringList{"A title",
                                          QString::fromUtf8("Café naïve “quoted” – dash; Greek αβ; euro €."),
-                                         QString::fromUtf8("\u00b7\tFirst item"), "a link after", ""}
+                                         QString::fromUtf8("\u2022\tFirst item"), "a link after", ""}
                           << "A title";
     QTest::newRow("LibreOffice") << QByteArray("libreoffice.rtf")
                                  << QStringList{QString::fromUtf8("Plain line with € and an ñe."), "Bold centred struck",
