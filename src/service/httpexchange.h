@@ -33,7 +33,8 @@ struct HttpReply {
 // TEXT with & < > " escaped for HTML.
 QString HtmlEscape(const QString& text);
 
-// A small HTML page with a title and one paragraph, for errors and the home page.
+// A small HTML page with a title and one paragraph, for errors and the home
+// page. MESSAGE is HTML: escape what came from outside with HtmlEscape.
 HttpReply HtmlMessagePage(int status, const QString& title, const QString& message, const QString& note = {});
 
 } // namespace verbolo::service

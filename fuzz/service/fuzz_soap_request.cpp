@@ -1,0 +1,26 @@
+// A SOAP request as the service reads it: the envelope, the operation, its
+// references and its string parameters.
+#include "service/soaprequest.h"
+
+#include <cstddef>
+#include <cstdint>
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    using namespace verbolo::service;
+    try {
+        const SoapRequest req = SoapRequest::read(QByteArray(reinterpret_cast<const char*>(data), qsizetype(size)));
+        const SoapNode& op = req.operation();
+        for (const SoapNode& child : op.children) {
+            try {
+                const SoapNode& value = req.resolve(child);
+                for (const SoapNode& field : value.children)
+                    (void)req.stringParameter(value, field.name);
+                (void)req.stringParameter(op, child.name);
+            } catch (const SoapFault&) {
+            }
+        }
+    } catch (const SoapFault&) {
+    }
+    return 0;
+}
