@@ -1,11 +1,20 @@
 #include "web/resultexport.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QHash>
 #include <QStringDecoder>
 #include <QStringEncoder>
 
+#include <algorithm>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+#include <charconv>
+#include <cstring>
+#include <functional>
+#include <string_view>
 #include <vector>
 
 namespace verbolo {
@@ -27,39 +36,113 @@ QString TargetCharsetFor(const QString& targetCode)
     return {};
 }
 
-QByteArray ResultTextBytes(QStringView paneText)
-{
-    QByteArray bytes = paneText.toUtf8();
-    bytes.replace('\n', "\r\n");
-    return bytes;
-}
-
-QByteArray ResultHtmlHeader(const QString& charset)
-{
-    return "<META content=\"text/html; charset=" + charset.toLatin1() + "\" http-equiv=Content-type>\r\n";
-}
-
 namespace {
 
-// Walks the pane text once and writes the page body: runs of characters the
-// character set has are converted in one call each; "&", "<", ">", the
-// paragraph breaks, Ctrl+Z and the characters the set lacks are handled one
-// by one. Whether the set has a character is found out once per character,
-// by converting it there and back, and kept in a table.
+// Collects converted bytes in a buffer of fixed size and hands each full
+// buffer to the device, so that a big text needs no buffer of its size and
+// the bytes stay in the processor's cache between converting and writing.
+class ChunkedOutput {
+public:
+    static constexpr qsizetype kPiece = 32 * 1024;        // characters converted per call
+    static constexpr qsizetype kCapacity = 512 * 1024;    // bytes held before writing
+
+    explicit ChunkedOutput(QIODevice* device) : device_(device)
+    {
+        buffer_.resize(kCapacity);
+        cur_ = buffer_.data();
+    }
+
+    // Room for BYTES more bytes (at most kCapacity).
+    char* room(qsizetype bytes)
+    {
+        if (buffer_.constData() + buffer_.size() - cur_ < bytes)
+            flush();
+        return cur_;
+    }
+    void advance(char* to) { cur_ = to; }
+
+    void append(std::string_view s)
+    {
+        char* at = room(qsizetype(s.size()));
+        std::memcpy(at, s.data(), s.size());
+        cur_ = at + s.size();
+    }
+
+    // Converts RUN with ENCODER, piece by piece; pairs of surrogates are
+    // never cut.
+    void convert(QStringEncoder& encoder, QStringView run)
+    {
+        while (!run.isEmpty()) {
+            qsizetype n = std::min(run.size(), kPiece);
+            if (n < run.size() && run[n - 1].isHighSurrogate() && n > 1)
+                --n;
+            const QStringView piece = run.first(n);
+            cur_ = encoder.appendToBuffer(room(encoder.requiredSpace(n)), piece);
+            run = run.sliced(n);
+        }
+    }
+
+    // Writes what is left; false when any write failed.
+    bool finish()
+    {
+        flush();
+        return ok_;
+    }
+
+private:
+    void flush()
+    {
+        const qsizetype n = cur_ - buffer_.constData();
+        if (n > 0 && ok_ && device_->write(buffer_.constData(), n) != n)
+            ok_ = false;
+        cur_ = buffer_.data();
+    }
+
+    QIODevice* device_;
+    QByteArray buffer_;
+    char* cur_ = nullptr;
+    bool ok_ = true;
+};
+
+// The text file: each paragraph converted, CR LF written between them.
+bool WriteResultText(QIODevice* device, QStringView paneText)
+{
+    QStringEncoder utf8(QStringEncoder::Utf8, QStringConverter::Flag::Stateless);
+    ChunkedOutput out(device);
+    qsizetype from = 0;
+    for (;;) {
+        const qsizetype lineEnd = paneText.indexOf(u'\n', from);
+        const qsizetype to = lineEnd < 0 ? paneText.size() : lineEnd;
+        out.convert(utf8, paneText.sliced(from, to - from));
+        if (lineEnd < 0)
+            break;
+        out.append("\r\n");
+        from = lineEnd + 1;
+    }
+    return out.finish();
+}
+
+// Walks the pane text once and writes the page body. Whether the character
+// set has a character is found out once per character, by converting it
+// there and back, and kept in a table together with its bytes; the walk then
+// writes each character's bytes from the table, with no call per character.
+// "&", "<", ">", the paragraph breaks, Ctrl+Z, the characters the set lacks
+// and those outside the 16-bit range are handled one by one.
 class BodyWriter {
 public:
     explicit BodyWriter(const QString& charset)
     {
         if (!charset.isEmpty()) {
-            encoder_ = QStringEncoder(charset.toLatin1().constData());
+            encoder_ = QStringEncoder(charset.toLatin1().constData(), QStringConverter::Flag::Stateless);
             probeEncoder_ = QStringEncoder(charset.toLatin1().constData());
             probeDecoder_ = QStringDecoder(charset.toLatin1().constData());
         }
         if (charset.isEmpty() || !encoder_.isValid() || !probeDecoder_.isValid()) {
             // No such set here: the body stays UTF-8, which holds everything.
-            encoder_ = QStringEncoder(QStringEncoder::Utf8);
+            encoder_ = QStringEncoder(QStringEncoder::Utf8, QStringConverter::Flag::Stateless);
             unicode_ = true;
         }
+        code_.assign(0x10000, Code{});
         kind_.assign(0x10000, Unknown);
         kind_[u'&'] = Escape;
         kind_[u'<'] = Escape;
@@ -68,113 +151,231 @@ public:
         kind_[0x1A] = End;
         for (char32_t c = 0xD800; c <= 0xDFFF; ++c)
             kind_[c] = Surrogate;
+        // Whether the set writes every ASCII character as itself, which lets
+        // the walk copy stretches of ASCII eight at a time.
+        asciiSame_ = true;
+        for (char16_t c = 0; c < 0x80; ++c) {
+            if (kind_[c] != Unknown)
+                continue;
+            classify(c);
+            if (code_[c].length != 1 || code_[c].bytes[0] != char(c))
+                asciiSame_ = false;
+        }
     }
 
-    QByteArray write(QStringView text)
+    bool write(QIODevice* device, QStringView text)
     {
-        out_.clear();
-        out_.reserve(text.size() + text.size() / 2 + 64);
+        ChunkedOutput out(device);
         const char16_t* p = text.utf16();
         const qsizetype n = text.size();
-        qsizetype runStart = 0;
-        for (qsizetype i = 0; i < n; ++i) {
-            const char16_t c = p[i];
-            Kind k = Kind(kind_[c]);
-            if (k == Unknown)
-                k = Kind(kind_[c] = has(QStringView(&p[i], 1)) ? Has : Lacks);
-            if (k == Has)
-                continue;
-            if (k == Surrogate && QChar::isHighSurrogate(c) && i + 1 < n && QChar::isLowSurrogate(p[i + 1])) {
-                const char32_t cp = QChar::surrogateToUcs4(c, p[i + 1]);
-                if (hasAstral(cp, QStringView(&p[i], 2))) {
-                    ++i;
+        // Blocks of characters, each with room for the longest thing one
+        // character can become, so that the inner loop checks no room.
+        for (qsizetype from = 0; from < n;) {
+            const qsizetype to = std::min(n, from + kBlock);
+            char* cur = out.room((to - from) * kMaxBytesPerChar);
+            qsizetype i = from;
+            for (; i < to; ++i) {
+                if (asciiSame_ && p[i] < 0x80)
+                    copyAscii(p, i, to, cur);
+                if (i == to)
+                    break;
+                const char16_t c = p[i];
+                const Code e = code_[c];
+                if (e.length) {
+                    // Up to three bytes and their count: write all four,
+                    // keep as many as count.
+                    std::memcpy(cur, &e, 4);
+                    cur += e.length;
                     continue;
                 }
-                flush(p, runStart, i);
-                appendReference(cp);
-                runStart = ++i + 1;
-                continue;
+                if (!special(c, p, i, n, cur, out))
+                    break;
             }
-            flush(p, runStart, i);
-            runStart = i + 1;
-            switch (k) {
-            case Escape:
-                out_.append(c == u'&' ? "&amp;" : c == u'<' ? "&lt;" : "&gt;");
-                break;
-            case Break:
-                out_.append("\r\n");
-                break;
-            case End:
-                return out_;
-            case Surrogate:  // a lone half of a pair: no character at all
-                appendReference(0xFFFD);
-                break;
-            default:
-                appendReference(c);
-                break;
-            }
+            out.advance(cur);
+            if (i < to)
+                break;  // Ctrl+Z: the page ends here
+            from = to;
         }
-        flush(p, runStart, n);
-        return out_;
+        return out.finish();
     }
 
 private:
-    enum Kind : quint8 { Unknown, Has, Lacks, Escape, Break, End, Surrogate };
+    static constexpr qsizetype kBlock = 4096;
+    // "&#1114111;" is the longest: ten bytes.
+    static constexpr qsizetype kMaxBytesPerChar = 12;
 
-    bool has(QStringView s)
+    enum Kind : quint8 { Unknown, Plain, Long, Lacks, Escape, Break, End, Surrogate };
+
+    struct Code {
+        char bytes[3];
+        quint8 length;  // 0: not in the table (see kind_)
+    };
+    static_assert(sizeof(Code) == 4);
+
+    // A character with no bytes in the table. Writes at CUR (or through OUT,
+    // then CUR is renewed); I may step over a pair. False at Ctrl+Z.
+    bool special(char16_t c, const char16_t* p, qsizetype& i, qsizetype n, char*& cur, ChunkedOutput& out)
     {
-        if (unicode_)
+        Kind k = Kind(kind_[c]);
+        if (k == Unknown)
+            k = classify(c);
+        switch (k) {
+        case Plain:
+            std::memcpy(cur, &code_[c], 4);
+            cur += code_[c].length;
             return true;
+        case Escape:
+            cur = put(cur, c == u'&' ? "&amp;" : c == u'<' ? "&lt;" : "&gt;");
+            return true;
+        case Break:
+            cur = put(cur, "\r\n");
+            return true;
+        case End:
+            return false;
+        case Lacks:
+            cur = putReference(cur, c);
+            return true;
+        case Long:
+            out.advance(cur);
+            out.convert(encoder_, QStringView(&p[i], 1));
+            cur = out.room(kBlock * kMaxBytesPerChar);
+            return true;
+        case Surrogate:
+        default:
+            break;
+        }
+        if (!(QChar::isHighSurrogate(c) && i + 1 < n && QChar::isLowSurrogate(p[i + 1]))) {
+            cur = putReference(cur, 0xFFFD);  // a lone half of a pair: no character at all
+            return true;
+        }
+        const char32_t cp = QChar::surrogateToUcs4(c, p[i + 1]);
+        if (!hasAstral(cp, QStringView(&p[i], 2))) {
+            cur = putReference(cur, cp);
+        } else {
+            out.advance(cur);
+            out.convert(encoder_, QStringView(&p[i], 2));
+            cur = out.room(kBlock * kMaxBytesPerChar);
+        }
+        ++i;
+        return true;
+    }
+
+    Kind classify(char16_t c)
+    {
+        Kind k = Lacks;
+        const QByteArray bytes = unicode_ ? QStringView(&c, 1).toUtf8() : probe(QStringView(&c, 1));
+        if (!bytes.isEmpty() && bytes.size() <= 3) {
+            Code& e = code_[c];
+            std::memcpy(e.bytes, bytes.constData(), bytes.size());
+            e.length = quint8(bytes.size());
+            k = Plain;
+        } else if (!bytes.isEmpty()) {
+            k = Long;
+        }
+        kind_[c] = k;
+        return k;
+    }
+
+    // Copies ASCII from I on, eight characters at a time, up to the first
+    // group holding anything else.
+    static void copyAscii(const char16_t* p, qsizetype& i, qsizetype to, char*& cur)
+    {
+#if defined(__SSE2__)
+        const __m128i high = _mm_set1_epi16(short(0xFF80));
+        const __m128i zero = _mm_setzero_si128();
+        for (; i + 8 <= to; i += 8, cur += 8) {
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+            const __m128i ascii = _mm_cmpeq_epi16(_mm_and_si128(v, high), zero);
+            const __m128i special = _mm_or_si128(
+                _mm_or_si128(_mm_cmpeq_epi16(v, _mm_set1_epi16('&')), _mm_cmpeq_epi16(v, _mm_set1_epi16('<'))),
+                _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi16(v, _mm_set1_epi16('>')), _mm_cmpeq_epi16(v, _mm_set1_epi16('\n'))),
+                             _mm_cmpeq_epi16(v, _mm_set1_epi16(0x1A))));
+            if (_mm_movemask_epi8(ascii) != 0xFFFF || _mm_movemask_epi8(special) != 0)
+                return;
+            _mm_storel_epi64(reinterpret_cast<__m128i*>(cur), _mm_packus_epi16(v, v));
+        }
+#else
+        Q_UNUSED(p);
+        Q_UNUSED(i);
+        Q_UNUSED(to);
+        Q_UNUSED(cur);
+#endif
+    }
+
+    static char* put(char* cur, std::string_view s)
+    {
+        std::memcpy(cur, s.data(), s.size());
+        return cur + s.size();
+    }
+
+    static char* putReference(char* cur, char32_t cp)
+    {
+        *cur++ = '&';
+        *cur++ = '#';
+        cur = std::to_chars(cur, cur + 8, uint(cp)).ptr;
+        *cur++ = ';';
+        return cur;
+    }
+
+    // The bytes of S in the set, or nothing when the set lacks it (does not
+    // give it back unchanged).
+    QByteArray probe(QStringView s)
+    {
         probeEncoder_.resetState();
         const QByteArray bytes = probeEncoder_.encode(s);
         if (probeEncoder_.hasError() || bytes.isEmpty())
-            return false;
+            return {};
         probeDecoder_.resetState();
         const QString back = probeDecoder_.decode(bytes);
-        return !probeDecoder_.hasError() && back == s;
+        if (probeDecoder_.hasError() || back != s)
+            return {};
+        return bytes;
     }
 
     bool hasAstral(char32_t cp, QStringView pair)
     {
+        if (unicode_)
+            return true;
         auto it = astral_.constFind(cp);
         if (it == astral_.constEnd())
-            it = astral_.insert(cp, has(pair));
+            it = astral_.insert(cp, !probe(pair).isEmpty());
         return it.value();
-    }
-
-    void flush(const char16_t* p, qsizetype from, qsizetype to)
-    {
-        if (to <= from)
-            return;
-        const QStringView run(p + from, to - from);
-        const qsizetype at = out_.size();
-        out_.resize(at + encoder_.requiredSpace(run.size()));
-        char* end = encoder_.appendToBuffer(out_.data() + at, run);
-        out_.resize(end - out_.constData());
-    }
-
-    void appendReference(char32_t cp)
-    {
-        out_.append("&#");
-        out_.append(QByteArray::number(uint(cp)));
-        out_.append(';');
     }
 
     QStringEncoder encoder_;
     QStringEncoder probeEncoder_;
     QStringDecoder probeDecoder_;
     bool unicode_ = false;
+    bool asciiSame_ = false;
     std::vector<quint8> kind_;
+    std::vector<Code> code_;
     QHash<char32_t, bool> astral_;
-    QByteArray out_;
 };
+
+QByteArray InMemory(const std::function<bool(QIODevice*)>& write)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    write(&buffer);
+    return bytes;
+}
 
 } // namespace
 
+QByteArray ResultTextBytes(QStringView paneText)
+{
+    return InMemory([&](QIODevice* d) { return WriteResultText(d, paneText); });
+}
+
+QByteArray ResultHtmlHeader(const QString& charset)
+{
+    return "<META content=\"text/html; charset=" + charset.toLatin1() + "\" http-equiv=Content-type>\r\n";
+}
+
 QByteArray ResultHtmlBody(QStringView paneText, const QString& charset)
 {
-    BodyWriter writer(charset);
-    return writer.write(paneText);
+    return InMemory([&](QIODevice* d) { return BodyWriter(charset).write(d, paneText); });
 }
 
 QByteArray ResultHtmlBytes(QStringView paneText, const QString& charset)
@@ -190,20 +391,23 @@ QString ResultExport::htmlPath() const { return QDir(directory_).filePath(htmlFi
 bool ResultExport::write(QStringView paneText, const QString& charset)
 {
     error_.clear();
-    if (!writeFile(textPath(), {}, ResultTextBytes(paneText)))
+    if (!writeFile(textPath(), [&](QIODevice* d) { return WriteResultText(d, paneText); }))
         return false;
-    return writeFile(htmlPath(), ResultHtmlHeader(charset), ResultHtmlBody(paneText, charset));
+    return writeFile(htmlPath(), [&](QIODevice* d) {
+        const QByteArray header = ResultHtmlHeader(charset);
+        return d->write(header) == header.size() && BodyWriter(charset).write(d, paneText);
+    });
 }
 
-bool ResultExport::writeFile(const QString& path, const QByteArray& head, const QByteArray& bytes)
+bool ResultExport::writeFile(const QString& path, const std::function<bool(QIODevice*)>& content)
 {
     const QString shown = QDir::toNativeSeparators(path);
     QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered)) {
         error_ = QStringLiteral("Cannot create file \"%1\". %2").arg(shown, file.errorString());
         return false;
     }
-    const bool written = file.write(head) == head.size() && file.write(bytes) == bytes.size() && file.flush();
+    const bool written = content(&file) && file.flush();
     if (!written || file.error() != QFileDevice::NoError) {
         error_ = QStringLiteral("Cannot write file \"%1\". %2").arg(shown, file.errorString());
         file.close();

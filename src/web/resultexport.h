@@ -15,6 +15,10 @@
 #include <QString>
 #include <QStringView>
 
+#include <functional>
+
+class QIODevice;
+
 namespace verbolo {
 
 // The character set name that labels the result of a translation into
@@ -54,7 +58,7 @@ public:
     QString error() const { return error_; }
 
 private:
-    bool writeFile(const QString& path, const QByteArray& head, const QByteArray& bytes);
+    bool writeFile(const QString& path, const std::function<bool(QIODevice*)>& content);
 
     QString directory_;
     QString error_;

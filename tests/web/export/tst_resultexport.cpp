@@ -126,7 +126,7 @@ private slots:
         QTest::newRow("outside the BMP") << "ko" << QString::fromUtf8("😀!")
             << QString::fromUtf8("😀!").toUtf8() << header("EUC-KR") + "&#128512;!";
         QTest::newRow("lone surrogate") << "en" << QString(QChar(0xD800)) + u'x'
-            << QByteArray("?x") << header("iso-8859-1") + "&#65533;x";
+            << QByteArray("\xef\xbf\xbdx") << header("iso-8859-1") + "&#65533;x";
     }
     void filesByteExact()
     {
@@ -134,8 +134,6 @@ private slots:
         QFETCH(QString, text);
         QFETCH(QByteArray, txt);
         QFETCH(QByteArray, htm);
-        if (QByteArray(QTest::currentDataTag()) == "lone surrogate")
-            txt = QString(QChar(0xD800)).toUtf8() + "x";  // whatever Qt's UTF-8 writer gives
         QTemporaryDir dir;
         ResultExport exporter(dir.path());
         QVERIFY2(exporter.write(text, TargetCharsetFor(code)), qPrintable(exporter.error()));

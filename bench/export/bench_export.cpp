@@ -1,0 +1,93 @@
+// The result export of a 10 MB target text, against copying the same bytes
+// to a file, both measured in this run. Prints one ratio per target
+// language; the goal is at most 3.
+#include "web/resultexport.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <algorithm>
+#include <cstdio>
+#include <functional>
+#include <utility>
+
+using namespace verbolo;
+
+namespace {
+constexpr qsizetype kTargetBytes = 10 * 1024 * 1024;
+
+// A target text of about 10 MB in UTF-8: paragraphs of the language, with
+// the odd "<", ">", "&" and a character its set lacks.
+QString MakeText(const QString& paragraph)
+{
+    QString text;
+    const qsizetype perParagraph = paragraph.toUtf8().size() + 1;
+    text.reserve(kTargetBytes / perParagraph * (paragraph.size() + 1) + paragraph.size());
+    for (qsizetype bytes = 0; bytes < kTargetBytes; bytes += perParagraph) {
+        text += paragraph;
+        text += u'\n';
+    }
+    return text;
+}
+
+// Runs both, turn about, and keeps the fastest time of each: the machine's
+// other work only ever adds time.
+std::pair<double, double> Fastest(int runs, const std::function<void()>& a, const std::function<void()>& b)
+{
+    double bestA = 1e300, bestB = 1e300;
+    for (int i = 0; i < runs; ++i) {
+        QElapsedTimer t;
+        t.start();
+        a();
+        bestA = std::min(bestA, t.nsecsElapsed() / 1e6);
+        t.start();
+        b();
+        bestB = std::min(bestB, t.nsecsElapsed() / 1e6);
+    }
+    return {bestA, bestB};
+}
+} // namespace
+
+int main(int argc, char* argv[])
+{
+    QCoreApplication app(argc, argv);
+    QTemporaryDir dir;
+    const struct {
+        const char* name;
+        const char* code;
+        QString paragraph;
+    } cases[] = {
+        {"Japanese", "ja", QString::fromUtf8("これは翻訳の結果です。東京の天気は晴れ、気温は二十五度です。<注> A&B 한</注>")},
+        {"Chinese", "zh", QString::fromUtf8("这是翻译的结果。北京今天天气晴朗，气温二十五度。<注> A&B 한</注>")},
+        {"Korean", "ko", QString::fromUtf8("이것은 번역 결과입니다. 서울의 날씨는 맑고 기온은 이십오 도입니다. <주> A&B 日</주>")},
+        {"Russian", "ru", QString::fromUtf8("Это результат перевода. Погода в Москве ясная, температура двадцать пять градусов. <и> A&B €")},
+        {"Portuguese", "pt", QString::fromUtf8("Este é o resultado da tradução. O tempo em Lisboa está ensolarado, vinte e cinco graus. <e> A&B €")},
+    };
+    std::printf("%-11s %10s %12s %12s %7s\n", "target", "MB (UTF-8)", "copy ms", "export ms", "ratio");
+    double worst = 0;
+    for (const auto& c : cases) {
+        const QString text = MakeText(c.paragraph);
+        const QByteArray bytes = text.toUtf8();
+        const QString copyPath = dir.filePath("copy.txt");
+        ResultExport exporter(dir.path());
+        const QString charset = TargetCharsetFor(QString::fromLatin1(c.code));
+        const auto [copy, exported] = Fastest(
+            9,
+            [&] {
+                QFile f(copyPath);
+                if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(bytes) != bytes.size())
+                    std::fprintf(stderr, "cannot write %s\n", qPrintable(copyPath));
+            },
+            [&] {
+                if (!exporter.write(text, charset))
+                    std::fprintf(stderr, "%s\n", qPrintable(exporter.error()));
+            });
+        const double ratio = exported / copy;
+        worst = std::max(worst, ratio);
+        std::printf("%-11s %10.1f %12.1f %12.1f %7.2f\n", c.name, bytes.size() / 1048576.0, copy, exported, ratio);
+    }
+    std::printf("worst ratio: %.2f (goal: at most 3)\n", worst);
+    return 0;
+}
