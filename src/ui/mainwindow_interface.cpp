@@ -3,6 +3,7 @@
 #include "ui/about/aboutbox.h"
 #include "ui/about/helplinks.h"
 #include "ui/captions/captionapplier.h"
+#include "ui/captions/captionfit.h"
 #include "ui/captions/interfacelanguages.h"
 #include "ui/options/optiondialog.h"
 #include "web/appmessages.h"
@@ -60,6 +61,7 @@ void TfrmMain::ApplyLanguageColumn(int language)
         entries[i]->setChecked(i == language);
     Korean1->setChecked(false);
     ApplyCaptions(this, id);
+    FitButtonCaptions(Panel1);
 }
 
 void TfrmMain::English1Click() { ApplyLanguageColumn(int(InterfaceLanguageId::English)); }

@@ -3,6 +3,7 @@
 // marks follow the choice, and start-up applies the stored name exactly.
 
 #include "core/inifile.h"
+#include "ui/captions/captionfit.h"
 #include "ui/captions/captiontable.h"
 #include "ui/captions/controltext.h"
 #include "ui/mainwindow.h"
@@ -13,6 +14,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QTemporaryDir>
+#include <QFontMetricsF>
 #include <QTest>
 #include <QToolButton>
 
@@ -158,6 +160,14 @@ private slots:
         QCOMPARE(w->windowTitle(), QStringLiteral("Verbolo 3.20"));
         QCOMPARE(ApplicationTitle(), QStringLiteral("Verbolo 3.20"));
         QCOMPARE(untouched(*w), fixed);
+        // Each toolbar caption fits its fixed-width button instead of being cut.
+        for (QToolButton* b : w->Panel1->findChildren<QToolButton*>()) {
+            if (b->toolButtonStyle() != Qt::ToolButtonTextUnderIcon)
+                continue;
+            const QString shown = QString(b->text()).remove(QLatin1Char('&'));
+            QVERIFY2(QFontMetricsF(b->font()).horizontalAdvance(shown) <= b->width() - CaptionMargin,
+                     qPrintable(b->objectName() + ": " + shown));
+        }
         // The address label is as wide as its new text.
         QVERIFY(w->LblAddress->width() >= w->LblAddress->sizeHint().width());
         // A menu's entry in the menu bar carries the menu's title.
