@@ -36,6 +36,7 @@ private slots:
     void site1ReSendsLinksAndFrames();
     void siteAddressWrittenOtherwiseIsNotReSentForEver();
     void homeChangeAndReTranslate();
+    void statusGoesOnInTextView();
     void messagesAndRefusedCommands();
     void serverBox();
     void progressTexts_data();
@@ -346,6 +347,24 @@ void TstWebView::homeChangeAndReTranslate()
         QCOMPARE(w->LblMode->text(), QString("Disabled"));
     }
     QVERIFY(waitLoaded(QStringLiteral("about:blank")) || w->WebBrowser1()->LocationURL().startsWith("about:"));
+}
+
+void TstWebView::statusGoesOnInTextView()
+{
+    TfrmMain* w = makeWindow();
+    w->SpeedButton5Click();
+    w->ChangeBtnClick();
+    w->URLs->setEditText(peer_.url("/slow.html"));
+    w->GoBtnClick();
+    QVERIFY(QTest::qWaitFor([&] { return peer_.received("/slow.html"); }, 15000));
+    QVERIFY2(w->StatusText().startsWith("Translating ... "), qPrintable(w->StatusText()));
+    // Leaving the web view keeps the download and its status texts going.
+    w->TextBtnClick();
+    QVERIFY(waitLoaded(peer_.url("/slow.html")));
+    QCOMPARE(w->WebBrowser1()->LocationName(), QString("Slow"));
+    QCOMPARE(w->ViewMode, 0);
+    w->SpeedButton5Click();
+    QCOMPARE(w->WebBrowser1()->LocationURL(), peer_.url("/slow.html"));
 }
 
 void TstWebView::messagesAndRefusedCommands()
