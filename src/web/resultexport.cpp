@@ -174,6 +174,7 @@ public:
             const qsizetype to = std::min(n, from + kBlock);
             char* cur = out.room((to - from) * kMaxBytesPerChar);
             qsizetype i = from;
+            bool ended = false;
             for (; i < to; ++i) {
                 if (asciiSame_ && p[i] < 0x80)
                     copyAscii(p, i, to, cur);
@@ -188,13 +189,15 @@ public:
                     cur += e.length;
                     continue;
                 }
-                if (!special(c, p, i, n, cur, out))
+                if (!special(c, p, i, n, cur, out)) {
+                    ended = true;  // Ctrl+Z: the page ends here
                     break;
+                }
             }
             out.advance(cur);
-            if (i < to)
-                break;  // Ctrl+Z: the page ends here
-            from = to;
+            if (ended)
+                break;
+            from = i;  // a pair at the end of the block reaches one further
         }
         return out.finish();
     }

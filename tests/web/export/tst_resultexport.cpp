@@ -3,6 +3,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QStringDecoder>
 #include <QTemporaryDir>
@@ -125,6 +126,12 @@ private slots:
             << QString::fromUtf8("café Ж").toUtf8() << header("iso-8859-5") + "caf&#233; \xb6";
         QTest::newRow("outside the BMP") << "ko" << QString::fromUtf8("😀!")
             << QString::fromUtf8("😀!").toUtf8() << header("EUC-KR") + "&#128512;!";
+        // The page is converted in blocks of characters; a pair may straddle two.
+        const QString straddle = QString(4095, u'a') + QString::fromUtf8("😀b");
+        QTest::newRow("pair across blocks") << "ko" << straddle << straddle.toUtf8()
+            << header("EUC-KR") + QByteArray(4095, 'a') + "&#128512;b";
+        QTest::newRow("pair across blocks, UTF-8") << "" << straddle << straddle.toUtf8()
+            << header("") + straddle.toUtf8();
         QTest::newRow("lone surrogate") << "en" << QString(QChar(0xD800)) + u'x'
             << QByteArray("\xef\xbf\xbdx") << header("iso-8859-1") + "&#65533;x";
     }
@@ -162,6 +169,47 @@ private slots:
         QString expected = text.left(text.indexOf(QChar(0x1A)));
         expected.replace(u'\n', QLatin1String("\r\n"));
         QCOMPARE(readBack(body, charset), expected);
+    }
+
+    // Random texts, long enough to cross the converter's blocks, drawn from
+    // characters every set has, some lack, and the ones written specially.
+    void nothingLostRandom_data() { nothingLost_data(); }
+    void nothingLostRandom()
+    {
+        QFETCH(QString, charset);
+        const QString pool = QString::fromUtf8("aZ09 &<>\n\t\x1a~\\éñЖжあア日中한€😀𝄞ｶ①")
+                             + QChar(0xD800) + QChar(0xDC00);
+        QRandomGenerator random(4242);
+        for (int round = 0; round < 40; ++round) {
+            QString text;
+            const int length = random.bounded(1, 9000);
+            for (int i = 0; i < length; ++i) {
+                if (random.bounded(4) == 0)
+                    text += QChar(char16_t(random.bounded(0x20, 0xD7FF)));
+                else
+                    text += pool.at(random.bounded(pool.size()));
+            }
+            QString expected = text.left(text.indexOf(QChar(0x1A)));
+            // Halves of pairs standing alone carry no character.
+            QString clean;
+            for (qsizetype i = 0; i < expected.size(); ++i) {
+                const QChar c = expected.at(i);
+                if (c.isHighSurrogate() && i + 1 < expected.size() && expected.at(i + 1).isLowSurrogate()) {
+                    clean += c;
+                    clean += expected.at(++i);
+                } else {
+                    clean += c.isSurrogate() ? QChar(QChar::ReplacementCharacter) : c;
+                }
+            }
+            clean.replace(u'\n', QLatin1String("\r\n"));
+            const QString back = readBack(ResultHtmlBody(text, charset), charset);
+            if (back != clean) {
+                qsizetype at = 0;
+                while (at < back.size() && at < clean.size() && back[at] == clean[at])
+                    ++at;
+                QFAIL(qPrintable(QStringLiteral("round %1 differs at %2 of %3").arg(round).arg(at).arg(clean.size())));
+            }
+        }
     }
 
     void replacesEarlierFiles()
