@@ -3,6 +3,9 @@
 #include <QColor>
 #include <QFont>
 
+#include <utility>
+#include <vector>
+
 namespace verbolo {
 
 namespace {
@@ -54,11 +57,22 @@ QTextBlockFormat ToBlockFormat(const RtfParagraphFormat& p)
 
 void InsertRtfDocument(const RtfDocument& doc, QTextCursor& cursor)
 {
+    // Documents use few distinct formats: convert each once.
+    std::vector<std::pair<RtfCharFormat, QTextCharFormat>> cache;
+    auto convert = [&cache](const RtfCharFormat& f) -> const QTextCharFormat& {
+        for (const auto& entry : cache)
+            if (entry.first == f)
+                return entry.second;
+        if (cache.size() >= 64)
+            cache.erase(cache.begin());
+        cache.emplace_back(f, ToCharFormat(f));
+        return cache.back().second;
+    };
     bool first = true;
     for (const RtfParagraph& para : doc.paragraphs) {
         const QTextBlockFormat block = ToBlockFormat(para.format);
         const QTextCharFormat blockChars = para.runs.isEmpty() ? QTextCharFormat()
-                                                               : ToCharFormat(para.runs.first().format);
+                                                               : convert(para.runs.first().format);
         if (first) {
             cursor.setBlockFormat(block);
             cursor.setBlockCharFormat(blockChars);
@@ -67,7 +81,7 @@ void InsertRtfDocument(const RtfDocument& doc, QTextCursor& cursor)
             cursor.insertBlock(block, blockChars);
         }
         for (const RtfRun& run : para.runs)
-            cursor.insertText(run.text, ToCharFormat(run.format));
+            cursor.insertText(run.text, convert(run.format));
     }
 }
 

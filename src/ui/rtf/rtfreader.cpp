@@ -149,6 +149,14 @@ private:
         return doc_.codePage;
     }
 
+    static bool IsAscii(const QByteArray& bytes)
+    {
+        for (char c : bytes)
+            if (static_cast<unsigned char>(c) >= 0x80)
+                return false;
+        return true;
+    }
+
     SymbolFont currentSymbolFont() const
     {
         auto it = fonts_.constFind(stack_.back().font);
@@ -159,9 +167,14 @@ private:
     {
         if (pendingBytes_.isEmpty())
             return;
+        QString decoded;
         const SymbolFont symbols = currentSymbolFont();
-        const QString decoded = symbols != SymbolFont::None ? DecodeSymbolFont(symbols, pendingBytes_)
-                                                            : DecodeCodePage(currentCodePage(), pendingBytes_);
+        if (symbols != SymbolFont::None)
+            decoded = DecodeSymbolFont(symbols, pendingBytes_);
+        else if (IsAscii(pendingBytes_))
+            decoded = QString::fromLatin1(pendingBytes_);   // the same in every code page
+        else
+            decoded = DecodeCodePage(currentCodePage(), pendingBytes_);
         pendingBytes_.clear();
         appendText(decoded);
     }
@@ -255,12 +268,12 @@ private:
             controlSymbol(c);
             return;
         }
-        QByteArray word;
-        while (pos_ < n && IsLetter(p[pos_])) {
-            if (word.size() < kMaxWordLength)
-                word.append(p[pos_]);
+        // The word is read in place: no copy, no allocation.
+        const qsizetype wordStart = pos_;
+        while (pos_ < n && IsLetter(p[pos_]))
             ++pos_;
-        }
+        const QByteArray word =
+            QByteArray::fromRawData(p + wordStart, qMin<qsizetype>(pos_ - wordStart, kMaxWordLength));
         bool hasParam = false;
         long long value = 0;
         bool negative = false;
@@ -326,7 +339,7 @@ private:
         }
         if (c == '\r' || c == '\n') {
             // A backslash before a line end is a paragraph mark.
-            controlWord("par", false, 0);
+            controlWord(QByteArray::fromRawData("par", 3), false, 0);
             return;
         }
         if (skipChars_ > 0 && c != '*') {
