@@ -175,24 +175,35 @@ public:
             char* cur = out.room((to - from) * kMaxBytesPerChar);
             qsizetype i = from;
             bool ended = false;
-            for (; i < to; ++i) {
-                if (asciiSame_ && p[i] < 0x80)
-                    copyAscii(p, i, to, cur);
-                if (i == to)
-                    break;
+            // Kept in locals: the bytes written through CUR could otherwise
+            // be any of the members.
+            const Code* const code = code_.data();
+            const bool asciiSame = asciiSame_;
+            while (i < to) {
                 const char16_t c = p[i];
-                const Code e = code_[c];
+                if (asciiSame && c < 0x80) {
+                    const qsizetype copied = copyAscii(p + i, to - i, cur);
+                    i += copied;
+                    cur += copied;
+                    if (i == to)
+                        break;
+                }
+                const Code e = code[p[i]];
                 if (e.length) {
                     // Up to three bytes and their count: write all four,
                     // keep as many as count.
                     std::memcpy(cur, &e, 4);
                     cur += e.length;
+                    ++i;
                     continue;
                 }
-                if (!special(c, p, i, n, cur, out)) {
+                const Step step = special(p, i, n, cur, out);
+                if (!step.cur) {
                     ended = true;  // Ctrl+Z: the page ends here
                     break;
                 }
+                cur = step.cur;
+                i += step.length;
             }
             out.advance(cur);
             if (ended)
@@ -215,52 +226,47 @@ private:
     };
     static_assert(sizeof(Code) == 4);
 
-    // A character with no bytes in the table. Writes at CUR (or through OUT,
-    // then CUR is renewed); I may step over a pair. False at Ctrl+Z.
-    bool special(char16_t c, const char16_t* p, qsizetype& i, qsizetype n, char*& cur, ChunkedOutput& out)
+    struct Step {
+        char* cur;         // null at Ctrl+Z
+        qsizetype length;  // characters taken: 1, or 2 for a pair
+    };
+
+    // A character with no bytes in the table, at I. Writes at CUR, or
+    // through OUT and then at a renewed CUR.
+    Step special(const char16_t* p, qsizetype i, qsizetype n, char* cur, ChunkedOutput& out)
     {
+        const char16_t c = p[i];
         Kind k = Kind(kind_[c]);
         if (k == Unknown)
             k = classify(c);
         switch (k) {
         case Plain:
             std::memcpy(cur, &code_[c], 4);
-            cur += code_[c].length;
-            return true;
+            return {cur + code_[c].length, 1};
         case Escape:
-            cur = put(cur, c == u'&' ? "&amp;" : c == u'<' ? "&lt;" : "&gt;");
-            return true;
+            return {put(cur, c == u'&' ? "&amp;" : c == u'<' ? "&lt;" : "&gt;"), 1};
         case Break:
-            cur = put(cur, "\r\n");
-            return true;
+            return {put(cur, "\r\n"), 1};
         case End:
-            return false;
+            return {nullptr, 0};
         case Lacks:
-            cur = putReference(cur, c);
-            return true;
+            return {putReference(cur, c), 1};
         case Long:
             out.advance(cur);
             out.convert(encoder_, QStringView(&p[i], 1));
-            cur = out.room(kBlock * kMaxBytesPerChar);
-            return true;
+            return {out.room(kBlock * kMaxBytesPerChar), 1};
         case Surrogate:
         default:
             break;
         }
-        if (!(QChar::isHighSurrogate(c) && i + 1 < n && QChar::isLowSurrogate(p[i + 1]))) {
-            cur = putReference(cur, 0xFFFD);  // a lone half of a pair: no character at all
-            return true;
-        }
+        if (!(QChar::isHighSurrogate(c) && i + 1 < n && QChar::isLowSurrogate(p[i + 1])))
+            return {putReference(cur, 0xFFFD), 1};  // a lone half of a pair: no character at all
         const char32_t cp = QChar::surrogateToUcs4(c, p[i + 1]);
-        if (!hasAstral(cp, QStringView(&p[i], 2))) {
-            cur = putReference(cur, cp);
-        } else {
-            out.advance(cur);
-            out.convert(encoder_, QStringView(&p[i], 2));
-            cur = out.room(kBlock * kMaxBytesPerChar);
-        }
-        ++i;
-        return true;
+        if (!hasAstral(cp, QStringView(&p[i], 2)))
+            return {putReference(cur, cp), 2};
+        out.advance(cur);
+        out.convert(encoder_, QStringView(&p[i], 2));
+        return {out.room(kBlock * kMaxBytesPerChar), 2};
     }
 
     Kind classify(char16_t c)
@@ -279,14 +285,15 @@ private:
         return k;
     }
 
-    // Copies ASCII from I on, eight characters at a time, up to the first
-    // group holding anything else.
-    static void copyAscii(const char16_t* p, qsizetype& i, qsizetype to, char*& cur)
+    // Copies ASCII from P on, eight characters at a time, up to the first
+    // group holding anything else; returns how many it copied.
+    static qsizetype copyAscii(const char16_t* p, qsizetype available, char* cur)
     {
+        qsizetype i = 0;
 #if defined(__SSE2__)
         const __m128i high = _mm_set1_epi16(short(0xFF80));
         const __m128i zero = _mm_setzero_si128();
-        for (; i + 8 <= to; i += 8, cur += 8) {
+        for (; i + 8 <= available; i += 8) {
             const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
             const __m128i ascii = _mm_cmpeq_epi16(_mm_and_si128(v, high), zero);
             const __m128i special = _mm_or_si128(
@@ -294,15 +301,15 @@ private:
                 _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi16(v, _mm_set1_epi16('>')), _mm_cmpeq_epi16(v, _mm_set1_epi16('\n'))),
                              _mm_cmpeq_epi16(v, _mm_set1_epi16(0x1A))));
             if (_mm_movemask_epi8(ascii) != 0xFFFF || _mm_movemask_epi8(special) != 0)
-                return;
-            _mm_storel_epi64(reinterpret_cast<__m128i*>(cur), _mm_packus_epi16(v, v));
+                break;
+            _mm_storel_epi64(reinterpret_cast<__m128i*>(cur + i), _mm_packus_epi16(v, v));
         }
 #else
         Q_UNUSED(p);
-        Q_UNUSED(i);
-        Q_UNUSED(to);
+        Q_UNUSED(available);
         Q_UNUSED(cur);
 #endif
+        return i;
     }
 
     static char* put(char* cur, std::string_view s)
