@@ -47,12 +47,13 @@ bool splitProxy(const QString& text, QString* host, int* port)
 
 } // namespace
 
-SoapTransport::SoapTransport(QString descriptionUrl, QString serviceName, QString portName, QObject* parent)
+SoapTransport::SoapTransport(QString descriptionUrl, QString serviceName, QString portName, QObject* parent,
+                             QNetworkAccessManager* shared)
     : QObject(parent),
       descriptionUrl_(std::move(descriptionUrl)),
       serviceName_(std::move(serviceName)),
       portName_(std::move(portName)),
-      manager_(new QNetworkAccessManager(this))
+      manager_(shared ? shared : new QNetworkAccessManager(this))
 {
     manager_->setProxyFactory(new SystemProxyFactory);
 }

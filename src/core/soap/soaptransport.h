@@ -1,8 +1,13 @@
 #pragma once
 // One SOAP transport: the description document of one service, read once,
-// and the HTTP exchanges with the endpoint that it names. Its own network
-// manager carries the transport's proxy; every exchange waits in a local
-// event loop, limited by the time-out, and can be ended by cancel().
+// and the HTTP exchanges with the endpoint that it names. Its network manager
+// carries the transport's proxy; every exchange waits in a local event loop,
+// limited by the time-out, and can be ended by cancel().
+//
+// Transports may share one network manager (TextServices does), so that calls
+// to one host reuse one kept-alive connection: some servers serve a single
+// connection at a time and would wait for ever on a second one. Transports
+// that share a manager share its proxy too.
 
 #include "core/soap/wsdlreader.h"
 
@@ -23,7 +28,9 @@ namespace verbolo {
 class SoapTransport : public QObject {
     Q_OBJECT
 public:
-    SoapTransport(QString descriptionUrl, QString serviceName, QString portName, QObject* parent = nullptr);
+    // SHARED: a network manager used with other transports; null: one of its own.
+    SoapTransport(QString descriptionUrl, QString serviceName, QString portName, QObject* parent = nullptr,
+                  QNetworkAccessManager* shared = nullptr);
     ~SoapTransport() override;
 
     QString descriptionUrl() const { return descriptionUrl_; }

@@ -3,6 +3,8 @@
 #include "core/soap/soapanswer.h"
 #include "core/soap/soapenvelope.h"
 
+#include <QNetworkAccessManager>
+
 namespace verbolo {
 
 namespace {
@@ -13,9 +15,11 @@ const QString kVgxNamespace = QStringLiteral("urn:vgx-translate");
 
 TextServices::TextServices(const ServicesConfig& config, QObject* parent)
     : QObject(parent),
-      HTTPRIO1(config.textServiceUrl(2), QStringLiteral("translate"), QStringLiteral("Port"), this),
-      HTTPRIO2(config.textServiceUrl(1), QStringLiteral("BabelFish"), QStringLiteral("BabelFishPort"), this),
-      HTTPRIO3(config.textServiceUrl(3), QStringLiteral("BabelFishService"), QStringLiteral("BabelFishPort"), this)
+      network_(new QNetworkAccessManager(this)),
+      HTTPRIO1(config.textServiceUrl(2), QStringLiteral("translate"), QStringLiteral("Port"), this, network_),
+      HTTPRIO2(config.textServiceUrl(1), QStringLiteral("BabelFish"), QStringLiteral("BabelFishPort"), this, network_),
+      HTTPRIO3(config.textServiceUrl(3), QStringLiteral("BabelFishService"), QStringLiteral("BabelFishPort"), this,
+               network_)
 {
 }
 

@@ -54,6 +54,10 @@ public:
     // The transport of a service: TextServer 1 -> HTTPRIO2, 2 -> HTTPRIO1, 3 -> HTTPRIO3.
     SoapTransport& transportFor(int textServer);
 
+private:
+    QNetworkAccessManager* network_;  // shared by the three: one kept-alive connection per host
+
+public:
     SoapTransport HTTPRIO1;  // TextServer 2: "translate" / "Port"
     SoapTransport HTTPRIO2;  // TextServer 1: "BabelFish" / "BabelFishPort"
     SoapTransport HTTPRIO3;  // TextServer 3: "BabelFishService" / "BabelFishPort"

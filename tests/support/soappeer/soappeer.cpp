@@ -122,6 +122,7 @@ QString SoapPeer::descriptionUrl(int service) const { return baseUrl() + descrip
 
 void SoapPeer::setEndpointBase(const QString& base) { QMutexLocker l(&mutex_); endpointBase_ = base; }
 void SoapPeer::setDescriptionKind(int service, DescriptionKind kind) { QMutexLocker l(&mutex_); descriptionKinds_[service] = kind; }
+void SoapPeer::setSoapAction(int service, const QString& action) { QMutexLocker l(&mutex_); actions_[service] = action; }
 void SoapPeer::setBehaviour(int service, Behaviour b, int fromCall) { QMutexLocker l(&mutex_); behaviours_[service] = {b, fromCall}; }
 void SoapPeer::setAnswerStyle(int service, const AnswerStyle& style) { QMutexLocker l(&mutex_); styles_[service] = style; }
 void SoapPeer::setFaultString(const QString& text) { QMutexLocker l(&mutex_); faultString_ = text; }
@@ -258,7 +259,8 @@ void SoapPeer::handle(QTcpSocket* socket, const PeerRequest& request)
         const ServiceInfo s = info(service);
         if (request.path == s.descriptionPath && request.method == "GET") {
             const QString base = endpointBase_.isEmpty() ? baseUrl() : endpointBase_;
-            const QByteArray doc = Description(service, base + s.endpointPath, descriptionKinds_.value(service, FullDescription));
+            const QByteArray doc = Description(service, base + s.endpointPath, descriptionKinds_.value(service, FullDescription),
+                                               actions_.value(service));
             ++descriptionFetches_[service];
             lock.unlock();
             respond(socket, 200, "text/xml", doc, close);
@@ -292,7 +294,7 @@ QByteArray SoapPeer::handleCall(int service, const PeerRequest& r, int* status, 
         return violation(QStringLiteral("method %1, expected POST").arg(QString::fromLatin1(r.method)));
     if (r.headers.value("content-type") != "text/xml")
         return violation(QStringLiteral("Content-Type \"%1\", expected \"text/xml\"").arg(QString::fromLatin1(r.headers.value("content-type"))));
-    const QByteArray expectedAction = '"' + s.action.toUtf8() + '"';
+    const QByteArray expectedAction = '"' + actions_.value(service, s.action).toUtf8() + '"';
     if (r.headers.value("soapaction") != expectedAction)
         return violation(QStringLiteral("SOAPAction %1, expected %2").arg(QString::fromLatin1(r.headers.value("soapaction")), QString::fromLatin1(expectedAction)));
     if (r.headers.value("user-agent") != "Borland SOAP 1.1")

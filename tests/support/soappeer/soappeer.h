@@ -80,6 +80,8 @@ public:
     // proxy points it at a host that only the proxy (this peer) reaches.
     void setEndpointBase(const QString& base);
     void setDescriptionKind(int service, DescriptionKind kind);
+    // The SOAP action that SERVICE's description gives (and that calls must send).
+    void setSoapAction(int service, const QString& action);
     // BEHAVIOUR for the calls of SERVICE from its FROMCALL-th on (1-based).
     void setBehaviour(int service, Behaviour behaviour, int fromCall = 1);
     void setAnswerStyle(int service, const AnswerStyle& style);
@@ -112,6 +114,7 @@ private:
     mutable QMutex mutex_;
     QString endpointBase_;
     QMap<int, DescriptionKind> descriptionKinds_;
+    QMap<int, QString> actions_;
     QMap<int, QPair<Behaviour, int>> behaviours_;
     QMap<int, AnswerStyle> styles_;
     QString faultString_ = QStringLiteral("The service cannot translate this text.");
