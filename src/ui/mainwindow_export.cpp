@@ -1,5 +1,6 @@
 #include "ui/mainwindow.h"
 
+#include "ui/panes/plaintextwriter.h"
 #include "web/appmessages.h"
 #include "web/programlauncher.h"
 #include "web/resultexport.h"
@@ -25,8 +26,11 @@ void TfrmMain::HelpBtnClick()
         return;
     if (!Memo2->document()->isModified())
         return;
+    // The pane's text as Save writes it; the export puts the CR LF back.
+    QString text = PlainTextOf(*Memo2->document());
+    text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
     ResultExport exporter(ResultDirectory());
-    if (!exporter.write(Memo2->toPlainText(), TargetCharset())) {
+    if (!exporter.write(text, TargetCharset())) {
         ShowError(this, exporter.error());
         return;
     }

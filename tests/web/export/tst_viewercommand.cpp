@@ -99,6 +99,17 @@ private slots:
         QVERIFY(readAll(dir + "/Result.htm").startsWith("<META content=\"text/html; charset=EUC-KR\""));
     }
 
+    // "Result.txt" holds what Save would write: no-break spaces and line
+    // breaks inside a paragraph included.
+    void resultTextAsSaveWritesIt()
+    {
+        setTarget(QString::fromUtf8("a\u00a0b\u2028c\nd"), QStringLiteral("fr"));
+        window().HelpBtnClick();
+        const QString dir = window().ExportDirectory;
+        QCOMPARE(readAll(dir + "/Result.txt"), QByteArray("a\xc2\xa0" "b\r\nc\r\nd"));
+        QVERIFY(readAll(dir + "/Result.htm").endsWith("Content-type>\r\na\xa0" "b\r\nc\r\nd"));
+    }
+
     void silentWithoutChangesOrInWebView()
     {
         window().TargetLanguage = QStringLiteral("ja");
