@@ -46,8 +46,8 @@ std::vector<QByteArray> StageEnvironment()
 } // namespace
 
 ApertiumChain::ApertiumChain(QString name, QList<ApertiumStage> stages,
-                             std::chrono::milliseconds stallTimeout)
-    : m_name(std::move(name)), m_stages(std::move(stages)), m_stallTimeout(stallTimeout)
+                             std::chrono::milliseconds stallTimeout, std::chrono::milliseconds idleTimeout)
+    : m_name(std::move(name)), m_stages(std::move(stages)), m_stallTimeout(stallTimeout), m_idleTimeout(idleTimeout)
 {
     if (::pipe2(m_wake, O_CLOEXEC | O_NONBLOCK) != 0)
         m_wake[0] = m_wake[1] = -1;
@@ -297,6 +297,8 @@ void ApertiumChain::loop()
                 }
                 lastProgress = Clock::now();
             }
+            if (idle)
+                lastProgress = Clock::now();  // the stall clock starts with the first text
             std::lock_guard l(m_mutex);
             if (m_written == m_writeBuffer.size()) {
                 m_writeBuffer.clear();
@@ -373,9 +375,10 @@ void ApertiumChain::loop()
             std::lock_guard l(m_mutex);
             busy = !m_inFlight.empty();
         }
-        if (!busy)
-            lastProgress = Clock::now();
-        else if (Clock::now() - lastProgress > m_stallTimeout)
+        if (!busy) {
+            if (m_in >= 0 && !haveWaiting && Clock::now() - lastProgress > m_idleTimeout)
+                kill();
+        } else if (Clock::now() - lastProgress > m_stallTimeout)
             chainFailed(QStringLiteral("did not answer within %1 seconds")
                             .arg(std::chrono::duration_cast<std::chrono::seconds>(m_stallTimeout).count()),
                         false);

@@ -4,7 +4,9 @@
 // several threads are pipelined through the chain in order; a worker thread
 // writes and reads so that large texts never block on full pipes. A chain
 // whose process dies is started again and the texts it held are sent once
-// more; a chain that stops answering is killed and its texts fail.
+// more; a chain that stops answering is killed and its texts fail. A chain
+// left idle for IdleTimeout stops, to give its memory back, and starts again
+// with the next text.
 
 #include "service/apertiummodes.h"
 
@@ -26,8 +28,11 @@ namespace verbolo::service {
 
 class ApertiumChain {
 public:
+    static constexpr std::chrono::minutes DefaultIdleTimeout{10};
+
     ApertiumChain(QString name, QList<ApertiumStage> stages,
-                  std::chrono::milliseconds stallTimeout = std::chrono::seconds(60));
+                  std::chrono::milliseconds stallTimeout = std::chrono::seconds(60),
+                  std::chrono::milliseconds idleTimeout = DefaultIdleTimeout);
     ~ApertiumChain();
     ApertiumChain(const ApertiumChain&) = delete;
     ApertiumChain& operator=(const ApertiumChain&) = delete;
@@ -63,6 +68,7 @@ private:
     const QString m_name;
     const QList<ApertiumStage> m_stages;
     const std::chrono::milliseconds m_stallTimeout;
+    const std::chrono::milliseconds m_idleTimeout;
 
     mutable std::mutex m_mutex;
     std::condition_variable m_finished;

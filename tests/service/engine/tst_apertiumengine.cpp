@@ -128,6 +128,18 @@ private slots:
         }
     }
 
+    // An idle chain stops after its idle time and starts again with the next text.
+    void idleChainStops()
+    {
+        ApertiumChain chain(QStringLiteral("echo"), {{QStringLiteral("cat"), {}}}, std::chrono::seconds(10),
+                            std::chrono::milliseconds(300));
+        QCOMPARE(chain.run("one"), QByteArray("one"));
+        QCOMPARE(chain.processIds().size(), size_t(1));
+        QVERIFY(QTest::qWaitFor([&] { return chain.processIds().empty(); }, 5000));
+        QCOMPARE(chain.run("two"), QByteArray("two"));
+        QCOMPARE(chain.startCount(), 2);
+    }
+
     void missingProgramIsAnError()
     {
         ApertiumChain chain(QStringLiteral("broken"), {{QStringLiteral("verbolo-no-such-program"), {}}});
