@@ -1,6 +1,8 @@
 #include "ui/panes/documentprinter.h"
 
 #include <QAbstractTextDocumentLayout>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QPainter>
 #include <QPrinter>
 #include <QTextDocument>
@@ -27,15 +29,20 @@ bool PrintDocument(const QTextDocument& doc, QPrinter* printer, QString* error)
         return false;
     }
 
-    // Lay out a copy at the printer's resolution, one page per printable area.
+    // Lay out a copy as the pane does, at the screen's resolution, one page
+    // per printable area, and scale it to the printer: sizes, indents and
+    // spacing keep their proportions on paper.
     std::unique_ptr<QTextDocument> copy(doc.clone());
-    copy->documentLayout()->setPaintDevice(printer);
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    const qreal sourceDpi = screen ? screen->logicalDotsPerInchY() : 96.0;
+    const qreal scale = printer->resolution() / (sourceDpi > 0 ? sourceDpi : 96.0);
     const QRectF page = printer->pageRect(QPrinter::DevicePixel);
-    const QSizeF pageSize(page.width(), page.height());
+    const QSizeF pageSize(page.width() / scale, page.height() / scale);
     copy->setPageSize(pageSize);
     QTextFrameFormat root = copy->rootFrame()->frameFormat();
     root.setMargin(0);
     copy->rootFrame()->setFrameFormat(root);
+    painter.scale(scale, scale);
 
     const int pages = qMax(1, copy->pageCount());
     int from = 1;

@@ -265,10 +265,14 @@ void TestPanes::saveFailureNamesThePath()
 void TestPanes::printWritesTheTargetPane()
 {
     w_->Memo1->setPlainText("source text is never printed");
-    w_->Memo2->setPlainText("translated text");
+    QStringList lines;
+    for (int i = 0; i < 150; ++i)
+        lines << QStringLiteral("translated line %1").arg(i);
+    w_->Memo2->setPlainText(lines.join('\n'));
     w_->Print1->trigger();
     const QByteArray pdf = ReadFile(dialogs_->pdfPath);
     QVERIFY(pdf.startsWith("%PDF"));
+    QVERIFY(pdf.count("/Type /Page\n") + pdf.count("/Type /Page\r") + pdf.count("/Type /Page ") >= 2);
     QCOMPARE(w_->Printer()->docName(), QString("Document Printing Session"));
     QVERIFY(messages_.isEmpty());
 
