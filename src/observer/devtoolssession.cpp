@@ -2,6 +2,8 @@
 
 #include "observer/devtoolstargets.h"
 
+#include <QJsonDocument>
+
 namespace verbolo {
 
 TDevToolsSession::TDevToolsSession(const QUrl& socket, QObject* parent) : QObject(parent)
@@ -33,6 +35,12 @@ void TDevToolsSession::Call(const QString& method, const QJsonObject& params, An
         SendNext();
 }
 
+void TDevToolsSession::LingerFor(const QString& event, int ms)
+{
+    lingerEvent_ = event;
+    lingerMs_ = ms;
+}
+
 void TDevToolsSession::SendNext()
 {
     if (over_ || waiting_)
@@ -50,7 +58,16 @@ void TDevToolsSession::SendNext()
 
 void TDevToolsSession::Received(const QString& message)
 {
-    if (over_ || !waiting_)
+    if (over_)
+        return;
+    if (lingering_) {
+        if (message.contains(lingerEvent_)
+            && QJsonDocument::fromJson(message.toUtf8()).object().value(QLatin1String("method")).toString()
+                == lingerEvent_)
+            Finish();
+        return;
+    }
+    if (!waiting_)
         return;
     QJsonObject result;
     QString error;
@@ -70,6 +87,10 @@ void TDevToolsSession::Fail(const QString& what)
 {
     if (over_)
         return;
+    if (lingering_) {
+        Finish();
+        return;
+    }
     over_ = true;
     timer_.stop();
     emit Failed(what);
@@ -79,6 +100,11 @@ void TDevToolsSession::Fail(const QString& what)
 
 void TDevToolsSession::Finish()
 {
+    if (!lingering_ && !lingerEvent_.isEmpty()) {
+        lingering_ = true;
+        timer_.start(lingerMs_);
+        return;
+    }
     over_ = true;
     timer_.stop();
     socket_.close();

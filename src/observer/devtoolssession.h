@@ -24,6 +24,10 @@ public:
 
     // Queues METHOD; ANSWER runs with its result and may queue more commands.
     void Call(const QString& method, const QJsonObject& params, Answer answer = {});
+    // Keeps the connection open after the last answer until EVENT arrives or
+    // MS pass: the browser drops a navigation whose client leaves before it
+    // has been taken over. Nothing is reported from that time on.
+    void LingerFor(const QString& event, int ms);
 
 signals:
     // WHAT is the browser's own message, or what happened to the connection.
@@ -48,6 +52,9 @@ private:
     bool connected_ = false;
     bool waiting_ = false;
     bool over_ = false;
+    QString lingerEvent_;
+    int lingerMs_ = 0;
+    bool lingering_ = false;
 };
 
 } // namespace verbolo

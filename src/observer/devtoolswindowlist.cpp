@@ -49,17 +49,17 @@ private:
 
 TDevToolsWindowList::TDevToolsWindowList(const QUrl& devTools, const QString& browserCommand,
                                          QObject* parent)
-    : TShellWindowList(parent), devTools_(devTools), browserCommand_(browserCommand)
+    : TShellWindowList(parent), devTools_(devTools), browserCommand_(browserCommand),
+      poll_(devTools, RequestTimeout)
 {
     network_.setRedirectPolicy(QNetworkRequest::ManualRedirectPolicy);
     network_.setAutoDeleteReplies(true);
+    connect(&poll_, &TKeepAliveGet::Finished, this, &TDevToolsWindowList::SnapshotFinished);
+    connect(&poll_, &TKeepAliveGet::Failed, this,
+            [this](bool nobody, const QString&) { SnapshotUnanswered(nobody); });
 }
 
-TDevToolsWindowList::~TDevToolsWindowList()
-{
-    if (snapshotReply_)
-        snapshotReply_->abort();
-}
+TDevToolsWindowList::~TDevToolsWindowList() = default;
 
 int TDevToolsWindowList::Count() const
 {
@@ -99,30 +99,29 @@ bool TDevToolsWindowList::NoBrowser(QNetworkReply* reply)
 
 void TDevToolsWindowList::RequestSnapshot()
 {
-    if (snapshotReply_)
-        return;
-    QNetworkReply* reply = Get(QStringLiteral("/json/list"));
-    snapshotReply_ = reply;
-    connect(reply, &QNetworkReply::finished, this, [this, reply] { SnapshotFinished(reply); });
+    poll_.Get(QStringLiteral("/json/list"));
 }
 
-void TDevToolsWindowList::SnapshotFinished(QNetworkReply* reply)
+void TDevToolsWindowList::SnapshotUnanswered(bool nobody)
 {
-    snapshotReply_ = nullptr;
-    if (reply->error() != QNetworkReply::NoError) {
-        if (!NoBrowser(reply)) {
-            emit SnapshotFailed();
-            return;
-        }
-        // Nobody listens: no browser runs, so there are no windows.
-        const bool changed = browserAnswered_ || !entries_.isEmpty();
-        browserAnswered_ = false;
-        lastBody_.clear();
-        TakeSnapshot({});
-        emit SnapshotReady(changed);
+    if (!nobody) {
+        emit SnapshotFailed();
         return;
     }
-    const QByteArray body = reply->readAll();
+    // Nobody listens: no browser runs, so there are no windows.
+    const bool changed = browserAnswered_ || !entries_.isEmpty();
+    browserAnswered_ = false;
+    lastBody_.clear();
+    TakeSnapshot({});
+    emit SnapshotReady(changed);
+}
+
+void TDevToolsWindowList::SnapshotFinished(int status, const QByteArray& body)
+{
+    if (status != 200) {
+        emit SnapshotFailed();
+        return;
+    }
     if (browserAnswered_ && body == lastBody_) {
         emit SnapshotReady(false);
         return;
@@ -190,7 +189,9 @@ void TDevToolsWindowList::NavigateTarget(const QString& id, const QString& addre
     });
     QJsonObject params;
     params.insert(QLatin1String("url"), address);
+    session->Call(QStringLiteral("Page.enable"), {});
     session->Call(QStringLiteral("Page.navigate"), params);
+    session->LingerFor(QStringLiteral("Page.frameNavigated"), TDevToolsSession::Timeout);
 }
 
 void TDevToolsWindowList::SendSysCommand(quint32 handle, quint16 command)

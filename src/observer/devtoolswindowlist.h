@@ -8,6 +8,7 @@
 // the list is empty; opening a new window then starts BrowserCommand first.
 
 #include "observer/devtoolstargets.h"
+#include "observer/keepaliveget.h"
 #include "observer/shellwindowlist.h"
 
 #include <QElapsedTimer>
@@ -34,7 +35,7 @@ public:
     int Count() const override;
     TShellBrowserRef Item(int index) const override;
     void RequestSnapshot() override;
-    bool SnapshotPending() const override { return !snapshotReply_.isNull(); }
+    bool SnapshotPending() const override { return poll_.Busy(); }
     void SendSysCommand(quint32 handle, quint16 command) override;
     TShellBrowserRef NewWindow(const QString& address) override;
 
@@ -59,7 +60,8 @@ private:
     };
 
     QNetworkReply* Get(const QString& path);
-    void SnapshotFinished(QNetworkReply* reply);
+    void SnapshotFinished(int status, const QByteArray& body);
+    void SnapshotUnanswered(bool nobody);
     void TakeSnapshot(const QList<TDevToolsTarget>& targets);
     void OpenWindow(const QString& address, const std::shared_ptr<Browser>& browser);
     void CreateTarget(const QString& socketPath, const QString& address,
@@ -73,7 +75,7 @@ private:
     QUrl devTools_;
     QString browserCommand_;
     QNetworkAccessManager network_;
-    QPointer<QNetworkReply> snapshotReply_;
+    TKeepAliveGet poll_;  // the list request of every pass
     QByteArray lastBody_;
     bool browserAnswered_ = false;
     QList<Entry> entries_;  // ordered by handle, that is by first sight

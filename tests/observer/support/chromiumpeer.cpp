@@ -56,7 +56,7 @@ bool ChromiumPeer::start(QString* error)
     process_.setProgram(QString::fromLatin1(Binary));
     process_.setArguments(arguments(profile_.path(), 0));
     process_.setStandardOutputFile(QProcess::nullDevice());
-    process_.setStandardErrorFile(QProcess::nullDevice());
+    process_.setStandardErrorFile(qEnvironmentVariable("CHROMIUM_LOG", QProcess::nullDevice()));
     process_.start();
     if (!process_.waitForStarted(5000)) {
         *error = process_.errorString();

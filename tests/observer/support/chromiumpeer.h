@@ -29,6 +29,7 @@ public:
     bool start(QString* error);
     void stop();
     quint16 port() const { return port_; }
+    qint64 pid() const { return process_.processId(); }
     QUrl devTools() const { return QUrl(QStringLiteral("http://127.0.0.1:%1").arg(port_)); }
 
     // Direct calls to the browser, waited for.

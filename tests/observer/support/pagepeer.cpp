@@ -8,26 +8,25 @@ PagePeer::PagePeer(QObject* parent) : QObject(parent)
         while (QTcpSocket* socket = server_.nextPendingConnection()) {
             connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
             connect(socket, &QTcpSocket::readyRead, this, [this, socket] {
-                // Answer once the whole head has come, and read all of it:
-                // closing with unread bytes would reset the connection and
-                // lose the answer.
-                QByteArray head = socket->property("head").toByteArray() + socket->readAll();
-                socket->setProperty("head", head);
-                if (!head.contains("\r\n\r\n") || socket->property("answered").toBool())
-                    return;
-                socket->setProperty("answered", true);
-                const QList<QByteArray> parts = head.left(head.indexOf("\r\n")).split(' ');
-                const QString target = parts.size() > 1 ? QString::fromLatin1(parts[1]) : QString();
-                requests.append(target);
-                const QString path = target.section(QLatin1Char('?'), 0, 0).toHtmlEscaped();
-                const QByteArray body = QStringLiteral("<html><head><title>Page %1</title></head>"
-                                                       "<body><p>%1</p></body></html>")
-                                            .arg(path)
-                                            .toUtf8();
-                socket->write("HTTP/1.1 200 OK\r\nContent-Type: text/html; charset=utf-8\r\n"
-                              "Connection: close\r\nContent-Length: "
-                              + QByteArray::number(body.size()) + "\r\n\r\n" + body);
-                socket->disconnectFromHost();
+                // Every complete request head is answered in turn; the
+                // connection stays open for the next, as browsers expect.
+                QByteArray buffer = socket->property("buffer").toByteArray() + socket->readAll();
+                for (qsizetype end; (end = buffer.indexOf("\r\n\r\n")) >= 0;) {
+                    const QByteArray head = buffer.left(end);
+                    buffer.remove(0, end + 4);
+                    const QList<QByteArray> parts = head.left(head.indexOf("\r\n")).split(' ');
+                    const QString target = parts.size() > 1 ? QString::fromLatin1(parts[1]) : QString();
+                    requests.append(target);
+                    const QString path = target.section(QLatin1Char('?'), 0, 0).toHtmlEscaped();
+                    const QByteArray body = QStringLiteral("<html><head><title>Page %1</title></head>"
+                                                           "<body><p>%1</p></body></html>")
+                                                .arg(path)
+                                                .toUtf8();
+                    socket->write("HTTP/1.1 200 OK\r\nContent-Type: text/html; charset=utf-8\r\n"
+                                  "Cache-Control: no-store\r\nContent-Length: "
+                                  + QByteArray::number(body.size()) + "\r\n\r\n" + body);
+                }
+                socket->setProperty("buffer", buffer);
             });
         }
     });
