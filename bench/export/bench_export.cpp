@@ -65,7 +65,8 @@ int main(int argc, char* argv[])
         {"Russian", "ru", QString::fromUtf8("Это результат перевода. Погода в Москве ясная, температура двадцать пять градусов. <и> A&B €")},
         {"Portuguese", "pt", QString::fromUtf8("Este é o resultado da tradução. O tempo em Lisboa está ensolarado, vinte e cinco graus. <e> A&B €")},
     };
-    std::printf("%-11s %10s %12s %12s %7s\n", "target", "MB (UTF-8)", "copy ms", "export ms", "ratio");
+    std::printf("%-11s %10s %12s %12s %7s %14s\n", "target", "MB (UTF-8)", "copy ms", "export ms", "ratio",
+                "2 writes only");
     double worst = 0;
     for (const auto& c : cases) {
         const QString text = MakeText(c.paragraph);
@@ -84,9 +85,24 @@ int main(int argc, char* argv[])
                 if (!exporter.write(text, charset))
                     std::fprintf(stderr, "%s\n", qPrintable(exporter.error()));
             });
+        // For scale: writing the export's own bytes, already converted, to
+        // its two files: the part of the work no conversion can save.
+        const QByteArray txt = ResultTextBytes(text);
+        const QByteArray htm = ResultHtmlBytes(text, charset);
+        const auto [floor, unused] = Fastest(
+            5,
+            [&] {
+                for (const auto& [name, data] : {std::pair{"floor.txt", &txt}, std::pair{"floor.htm", &htm}}) {
+                    QFile f(dir.filePath(QString::fromLatin1(name)));
+                    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(*data) != data->size())
+                        std::fprintf(stderr, "cannot write %s\n", name);
+                }
+            },
+            [] {});
         const double ratio = exported / copy;
         worst = std::max(worst, ratio);
-        std::printf("%-11s %10.1f %12.1f %12.1f %7.2f\n", c.name, bytes.size() / 1048576.0, copy, exported, ratio);
+        std::printf("%-11s %10.1f %12.1f %12.1f %7.2f %14.2f\n", c.name, bytes.size() / 1048576.0, copy, exported,
+                    ratio, floor / copy);
     }
     std::printf("worst ratio: %.2f (goal: at most 3)\n", worst);
     return 0;

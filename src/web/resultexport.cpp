@@ -38,13 +38,13 @@ QString TargetCharsetFor(const QString& targetCode)
 
 namespace {
 
-// Collects converted bytes in a buffer of fixed size and hands each full
-// buffer to the device, so that a big text needs no buffer of its size and
-// the bytes stay in the processor's cache between converting and writing.
+// Collects converted bytes in a small buffer and hands each full buffer to
+// the device, so that a big text needs no buffer of its size and the bytes,
+// with the conversion tables, stay in the processor's cache.
 class ChunkedOutput {
 public:
-    static constexpr qsizetype kPiece = 32 * 1024;        // characters converted per call
-    static constexpr qsizetype kCapacity = 512 * 1024;    // bytes held before writing
+    static constexpr qsizetype kPiece = 8 * 1024;         // characters converted per call
+    static constexpr qsizetype kCapacity = 64 * 1024;     // bytes held before writing
 
     explicit ChunkedOutput(QIODevice* device) : device_(device)
     {
@@ -52,11 +52,16 @@ public:
         cur_ = buffer_.data();
     }
 
-    // Room for BYTES more bytes (at most kCapacity).
+    // Room for BYTES more bytes.
     char* room(qsizetype bytes)
     {
-        if (buffer_.constData() + buffer_.size() - cur_ < bytes)
+        if (buffer_.constData() + buffer_.size() - cur_ < bytes) {
             flush();
+            if (buffer_.size() < bytes) {
+                buffer_.resize(bytes);
+                cur_ = buffer_.data();
+            }
+        }
         return cur_;
     }
     void advance(char* to) { cur_ = to; }
@@ -104,20 +109,29 @@ private:
     bool ok_ = true;
 };
 
-// The text file: each paragraph converted, CR LF written between them.
+// The text file: converted in big pieces, then copied on with CR LF in
+// place of each line feed.
 bool WriteResultText(QIODevice* device, QStringView paneText)
 {
     QStringEncoder utf8(QStringEncoder::Utf8, QStringConverter::Flag::Stateless);
     ChunkedOutput out(device);
-    qsizetype from = 0;
-    for (;;) {
-        const qsizetype lineEnd = paneText.indexOf(u'\n', from);
-        const qsizetype to = lineEnd < 0 ? paneText.size() : lineEnd;
-        out.convert(utf8, paneText.sliced(from, to - from));
-        if (lineEnd < 0)
-            break;
-        out.append("\r\n");
-        from = lineEnd + 1;
+    QByteArray piece(utf8.requiredSpace(ChunkedOutput::kPiece), Qt::Uninitialized);
+    for (qsizetype from = 0; from < paneText.size();) {
+        qsizetype n = std::min(paneText.size() - from, ChunkedOutput::kPiece);
+        if (from + n < paneText.size() && n > 1 && paneText[from + n - 1].isHighSurrogate())
+            --n;  // keep a pair together
+        const char* s = piece.constData();
+        const char* end = utf8.appendToBuffer(piece.data(), paneText.sliced(from, n));
+        while (s < end) {
+            const char* lf = static_cast<const char*>(std::memchr(s, '\n', end - s));
+            const char* stop = lf ? lf : end;
+            out.append(std::string_view(s, stop - s));
+            if (!lf)
+                break;
+            out.append("\r\n");
+            s = lf + 1;
+        }
+        from += n;
     }
     return out.finish();
 }
