@@ -9,6 +9,7 @@
 #include <QSocketNotifier>
 
 #include <csignal>
+#include <thread>
 #include <cstdio>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -78,7 +79,18 @@ int main(int argc, char** argv)
         }
         std::fprintf(stderr, "VerboloService: listening on http://127.0.0.1:%u/\n", unsigned(server.port()));
         std::fflush(stderr);
+        // Verbolo starts with French to English: that direction's chains are
+        // started now, so that the first text does not wait for them.
+        std::thread warmUp([&engine] {
+            try {
+                engine.translate(QStringLiteral("fr"), QStringLiteral("en"), QStringLiteral("Bonjour."),
+                                 verbolo::service::TextFormat::Plain);
+            } catch (const verbolo::service::EngineError& e) {
+                std::fprintf(stderr, "VerboloService: %s\n", qPrintable(e.message()));
+            }
+        });
         status = app.exec();
+        warmUp.join();
         std::fprintf(stderr, "VerboloService: stopping\n");
         std::fflush(stderr);
     }
