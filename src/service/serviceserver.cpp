@@ -72,6 +72,7 @@ bool ServiceServer::listenOnLoopback(quint16 port, QString* error)
         return false;
     }
     m_port = tcp->serverPort();
+    m_sites.setOwnPort(m_port);
     bind(tcp);
     return true;
 }

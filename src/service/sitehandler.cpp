@@ -3,6 +3,7 @@
 #include "core/languages.h"
 #include "service/pagerewriter.h"
 
+#include <QHostAddress>
 #include <QPointer>
 
 namespace verbolo::service {
@@ -45,6 +46,15 @@ void SiteHandler::handle(const SiteRequest& request, const QByteArray& host, std
         done(HtmlMessagePage(400, QStringLiteral("Page not translated"),
                              HtmlEscape(why) + QStringLiteral(".<br>Page: ") + PageLink(request.page),
                              SiteNote(request) + QStringLiteral(": ") + why));
+        return;
+    }
+    const QString pageHost = request.page.host().toLower();
+    const bool loopback = pageHost == u"localhost" || QHostAddress(pageHost).isLoopback();
+    if (loopback && m_ownPort != 0 && request.page.port(request.page.scheme() == u"https" ? 443 : 80) == m_ownPort) {
+        const QString why = QStringLiteral("The page is on this translation service itself; it is not translated again.");
+        done(HtmlMessagePage(400, QStringLiteral("Page not translated"),
+                             HtmlEscape(why) + QStringLiteral("<br>Page: ") + PageLink(request.page),
+                             SiteNote(request) + QStringLiteral(": own page refused")));
         return;
     }
     QPointer<SiteHandler> self(this);

@@ -22,6 +22,11 @@ class SiteHandler : public QObject {
 public:
     SiteHandler(TranslationEngine& engine, QThreadPool& workers, PageFetcher& fetcher, QObject* parent = nullptr);
 
+    // The port this service listens on: its own pages are not fetched again,
+    // so that a page redirecting back through a site cannot make the
+    // service call itself without end.
+    void setOwnPort(quint16 port) { m_ownPort = port; }
+
     // Serves REQUEST, asked for at HOST; DONE runs on this object's thread.
     void handle(const SiteRequest& request, const QByteArray& host, std::function<void(HttpReply)> done);
 
@@ -38,6 +43,7 @@ private:
     TranslationEngine& m_engine;
     QThreadPool& m_workers;
     PageFetcher& m_fetcher;
+    quint16 m_ownPort = 0;
 };
 
 } // namespace verbolo::service

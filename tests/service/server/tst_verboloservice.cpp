@@ -384,6 +384,8 @@ private slots:
         QTest::newRow("German") << "/Translate/index.shtml?type=url&&from=ger&&to=eng&&url=PAGES/index.html" << 400
                                 << "Translation from German to English is not available";
         QTest::newRow("not http") << "/translate_c?sl=fr&&hl=en&&u=file:///etc/passwd" << 400 << "Only http and https";
+        QTest::newRow("its own page") << "/translate_c?sl=fr&&hl=en&&u=SELF/translate_c?sl=fr&&hl=en&&u=SELF/" << 400
+                                      << "on this translation service itself";
         QTest::newRow("nothing here") << "/nowhere" << 404 << "nothing at /nowhere";
     }
     void siteErrors()
@@ -391,7 +393,9 @@ private slots:
         QFETCH(QString, address);
         QFETCH(int, status);
         QFETCH(QString, why);
-        const HttpResult r = HttpGet(m_nam, url(address.replace(QStringLiteral("PAGES"), m_pages.url(QString()))));
+        address.replace(QStringLiteral("PAGES"), m_pages.url(QString()));
+        address.replace(QStringLiteral("SELF"), m_service.base());
+        const HttpResult r = HttpGet(m_nam, url(address));
         QCOMPARE(r.status, status);
         QVERIFY2(QString::fromUtf8(r.body).contains(why), r.body.constData());
     }
