@@ -90,9 +90,16 @@ TextAttributes TfrmMain::CurrentAttributes() { return TextAttributes(ActivePaneE
 
 void TfrmMain::ClearPane(QTextEdit* pane)
 {
+    // The emptied pane starts afresh: what is typed next takes the pane's
+    // own font and a left-aligned paragraph.
     QTextCursor cursor(pane->document());
+    cursor.beginEditBlock();
     cursor.select(QTextCursor::Document);
     cursor.removeSelectedText();
+    cursor.setBlockFormat(QTextBlockFormat());
+    cursor.setBlockCharFormat(QTextCharFormat());
+    cursor.endEditBlock();
+    pane->setCurrentCharFormat(QTextCharFormat());
     pane->document()->setModified(false);
 }
 

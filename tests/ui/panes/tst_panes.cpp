@@ -412,6 +412,9 @@ void TestPanes::clearOnePaneResetsItsFlag()
     w_->Memo2->setFocus();
     QTest::keyClicks(w_->Memo2, "typed");
     QVERIFY(w_->Memo2->document()->isModified());
+    w_->Memo2->selectAll();
+    w_->BoldBtn->click();
+    w_->CentreBtn->click();   // the source pane's
     w_->Clear1->trigger();
     QCOMPARE(w_->Memo2->toPlainText(), QString());
     QVERIFY(!w_->Memo2->document()->isModified());
@@ -419,6 +422,12 @@ void TestPanes::clearOnePaneResetsItsFlag()
     // Clearing can be taken back.
     w_->Undo1->trigger();
     QCOMPARE(w_->Memo2->toPlainText(), QString("typed"));
+    // What is typed into a cleared pane is plain again.
+    w_->Clear1->trigger();
+    QTest::keyClicks(w_->Memo2, "new");
+    QTextCursor probe(w_->Memo2->document());
+    probe.setPosition(2);
+    QCOMPARE(probe.charFormat().fontWeight(), int(QFont::Normal));
 }
 
 void TestPanes::alignmentAlwaysChangesSourcePane()
