@@ -74,6 +74,8 @@ class TestVerboloService : public QObject {
 private slots:
     void initTestCase()
     {
+        // Our client follows the system's proxy settings; loopback goes direct.
+        qputenv("no_proxy", "127.0.0.1,localhost");
         QString error;
         QVERIFY2(m_service.start(&error), qPrintable(error));
         QVERIFY(m_pages.start());
@@ -251,17 +253,23 @@ private slots:
         const QString perl = QStandardPaths::findExecutable(QStringLiteral("perl"));
         QVERIFY2(!perl.isEmpty(), "perl is not installed");
         const QString script = QStringLiteral(VERBOLO_SOURCE_DIR "/tests/service/server/soaplite_client.pl");
+        // Straight to 127.0.0.1, whatever proxy the machine names.
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        for (const char* name : {"http_proxy", "HTTP_PROXY", "https_proxy", "HTTPS_PROXY", "all_proxy", "ALL_PROXY"})
+            env.remove(QString::fromLatin1(name));
         const QList<QPair<QString, QString>> services = {{QStringLiteral("/sd/BabelFishService.wsdl"), QStringLiteral("1")},
                                                          {QStringLiteral("/vx_engine/wsdl.vep?translate.wsdl"), QStringLiteral("2")},
                                                          {QStringLiteral("/sd/2001/BabelFishService.wsdl"), QStringLiteral("3")}};
         for (const auto& [path, server] : services) {
             QProcess p;
+            p.setProcessEnvironment(env);
             p.start(perl, {script, url(path), server, QStringLiteral("es_it"), QStringLiteral("El café negro, 日本語.")});
             QVERIFY(p.waitForFinished(30000));
             QVERIFY2(p.exitCode() == 0, p.readAllStandardError().constData());
             QCOMPARE(QString::fromUtf8(p.readAllStandardOutput()).trimmed(), QStringLiteral("Il caffè nero, 日本語."));
         }
         QProcess p;
+        p.setProcessEnvironment(env);
         p.start(perl, {script, url(services[0].first), QStringLiteral("1"), QStringLiteral("de_en"), QStringLiteral("Hallo")});
         QVERIFY(p.waitForFinished(30000));
         QVERIFY(p.exitCode() != 0);
