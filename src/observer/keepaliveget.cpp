@@ -8,12 +8,24 @@ TKeepAliveGet::TKeepAliveGet(const QUrl& server, int timeoutMs, QObject* parent)
     timer_.setSingleShot(true);
     timer_.setInterval(timeoutMs);
     connect(&timer_, &QTimer::timeout, this, [this] {
-        socket_.abort();
+        Abort();
         Fail(false, QStringLiteral("no answer within %1 ms").arg(timer_.interval()));
     });
     connect(&socket_, &QTcpSocket::connected, this, &TKeepAliveGet::Send);
     connect(&socket_, &QTcpSocket::readyRead, this, &TKeepAliveGet::Read);
     connect(&socket_, &QTcpSocket::errorOccurred, this, &TKeepAliveGet::SocketError);
+    // A peer that closes quietly may leave no error behind.
+    connect(&socket_, &QTcpSocket::disconnected, this, [this] {
+        if (busy_ && !aborting_ && !retryPending_ && socket_.state() == QAbstractSocket::UnconnectedState)
+            SocketError(QAbstractSocket::RemoteHostClosedError);
+    });
+}
+
+void TKeepAliveGet::Abort()
+{
+    aborting_ = true;
+    socket_.abort();
+    aborting_ = false;
 }
 
 bool TKeepAliveGet::Get(const QString& path)
@@ -33,7 +45,7 @@ bool TKeepAliveGet::Get(const QString& path)
         Send();
     } else {
         reused_ = false;
-        socket_.abort();
+        Abort();
         socket_.connectToHost(server_.host(), quint16(server_.port(80)));
     }
     return true;
@@ -57,7 +69,7 @@ void TKeepAliveGet::Read()
         return;
     }
     if (buffer_.size() > MaxAnswer) {
-        socket_.abort();
+        Abort();
         Fail(false, QStringLiteral("the answer is too long"));
         return;
     }
@@ -80,7 +92,7 @@ bool TKeepAliveGet::ParseHead()
     bool ok = false;
     status_ = statusLine.size() > 1 ? statusLine[1].toInt(&ok) : 0;
     if (!statusLine.first().startsWith("HTTP/1.") || !ok) {
-        socket_.abort();
+        Abort();
         Fail(false, QStringLiteral("the answer is no HTTP"));
         return false;
     }
@@ -122,7 +134,7 @@ bool TKeepAliveGet::BodyComplete()
             bool ok = false;
             const qsizetype size = buffer_.mid(at, lineEnd - at).split(';').first().trimmed().toLongLong(&ok, 16);
             if (!ok || size < 0) {
-                socket_.abort();
+                Abort();
                 Fail(false, QStringLiteral("the answer's chunks are broken"));
                 return false;
             }
@@ -145,7 +157,7 @@ bool TKeepAliveGet::BodyComplete()
 
 void TKeepAliveGet::SocketError(QAbstractSocket::SocketError error)
 {
-    if (!busy_)
+    if (!busy_ || aborting_ || retryPending_)
         return;
     if (error == QAbstractSocket::RemoteHostClosedError) {
         if (haveHead_ && length_ < 0 && !chunked_) {
@@ -153,19 +165,27 @@ void TKeepAliveGet::SocketError(QAbstractSocket::SocketError error)
             return;
         }
         // A kept connection that the server had let go: ask once more anew.
+        // The socket finishes its own closing after this returns, so the new
+        // connection starts from the event loop.
         if (reused_ && !retried_ && buffer_.isEmpty()) {
             retried_ = true;
             reused_ = false;
             sent_ = false;
-            socket_.abort();
-            socket_.connectToHost(server_.host(), quint16(server_.port(80)));
+            retryPending_ = true;
+            QTimer::singleShot(0, this, [this] {
+                retryPending_ = false;
+                if (!busy_)
+                    return;
+                Abort();
+                socket_.connectToHost(server_.host(), quint16(server_.port(80)));
+            });
             return;
         }
     }
     const bool nobody = error == QAbstractSocket::ConnectionRefusedError
         || error == QAbstractSocket::HostNotFoundError;
     const QString why = socket_.errorString();
-    socket_.abort();
+    Abort();
     Fail(nobody, why);
 }
 

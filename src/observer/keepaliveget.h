@@ -36,6 +36,7 @@ private:
     void Done(int status, const QByteArray& body);
     void Fail(bool nobody, const QString& why);
     void SocketError(QAbstractSocket::SocketError error);
+    void Abort();  // drops the connection without reporting it
 
     QUrl server_;
     QTcpSocket socket_;
@@ -46,6 +47,8 @@ private:
     bool sent_ = false;
     bool reused_ = false;     // the request went out on an older connection
     bool retried_ = false;
+    bool aborting_ = false;
+    bool retryPending_ = false;
     // The answer being read.
     bool haveHead_ = false;
     int status_ = 0;
