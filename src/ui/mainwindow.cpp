@@ -2,6 +2,7 @@
 
 #include "core/installlanguage.h"
 #include "core/languages.h"
+#include "ui/captions/captionfit.h"
 #include "ui/toolicons.h"
 #include "web/appmessages.h"
 #include "web/flags.h"
@@ -156,6 +157,9 @@ void TfrmMain::buildToolbar()
     };
     CB1 = list("CB1", QStringLiteral("Source language"), 2);
     CB2 = list("CB2", QStringLiteral("Target language"), 27);
+    // The design captions fit their 48-pixel buttons too, whatever language
+    // is applied later.
+    FitButtonCaptions(Panel1);
 }
 
 void TfrmMain::fillLanguageList(QComboBox* box)
@@ -206,15 +210,22 @@ void TfrmMain::buildWebControls()
     CBServer->addItems({QStringLiteral("Server  1"), QStringLiteral("Server  2"), QStringLiteral("Server  3")});
     CBServer->setCurrentIndex(0);
     CBServer->setGeometry(520, 55, 69, 22);
+    // "Server  1" has to fit the narrow box beside its arrow.
+    QFont small = CBServer->font();
+    small.setPointSizeF(small.pointSizeF() * 0.85);
+    CBServer->setFont(small);
     CBServer->hide();
 
     LblMode = new QLabel(QStringLiteral("Enabled"), c);
     LblMode->setObjectName(QStringLiteral("LblMode"));
     QFont bold = LblMode->font();
     bold.setBold(true);
+    // "Disabled" stays clear of the Change button at 650.
+    bold.setPointSizeF(bold.pointSizeF() * 0.9);
     LblMode->setFont(bold);
     LblMode->move(596, 60);
     LblMode->adjustSize();
+    LblMode->resize(650 - 596 - 1, LblMode->height());
 
     ChangeBtn = new QPushButton(QStringLiteral("Change"), c);
     ChangeBtn->setObjectName(QStringLiteral("ChangeBtn"));
