@@ -96,6 +96,14 @@ HttpReply SiteHandler::TranslatedPage(TranslationEngine& engine, const SiteReque
         reply.logNote += QStringLiteral(", not text: passed on");
         return reply;
     }
+    // Pages from anywhere are served from this service's own address. Their
+    // scripts run in a sandbox with an origin of its own, so that a page
+    // cannot read what the service fetches for it elsewhere (this machine's
+    // or the local network's services) through the sites.
+    reply.headers.append(qMakePair(QByteArray("Content-Security-Policy"),
+                                   QByteArray("sandbox allow-scripts allow-forms allow-popups allow-modals "
+                                              "allow-popups-to-escape-sandbox allow-downloads")));
+    reply.headers.append(qMakePair(QByteArray("X-Content-Type-Options"), QByteArray("nosniff")));
     const QString text = DecodePage(page.body, page.contentType);
     try {
         if (!html) {

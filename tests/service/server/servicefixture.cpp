@@ -88,6 +88,7 @@ HttpResult Wait(QNetworkReply* reply)
     r.status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     r.contentType = reply->header(QNetworkRequest::ContentTypeHeader).toByteArray();
     r.body = reply->readAll();
+    r.contentSecurityPolicy = reply->rawHeader("Content-Security-Policy");
     reply->deleteLater();
     return r;
 }

@@ -17,6 +17,7 @@ struct HttpResult {
     int status = 0;
     QByteArray contentType;
     QByteArray body;
+    QByteArray contentSecurityPolicy;
 };
 
 class ServiceProcess {

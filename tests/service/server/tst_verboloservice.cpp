@@ -354,6 +354,9 @@ private slots:
         const HttpResult r = HttpGet(m_nam, url(address.arg(m_pages.url(QStringLiteral("/index.html")))));
         QCOMPARE(r.status, 200);
         QCOMPARE(r.contentType, QByteArray("text/html; charset=utf-8"));
+        // The page's scripts get an origin of their own, not the service's.
+        QVERIFY(r.contentSecurityPolicy.startsWith("sandbox allow-scripts"));
+        QVERIFY(!r.contentSecurityPolicy.contains("allow-same-origin"));
         const QString page = QString::fromUtf8(r.body);
         QVERIFY2(page.contains(QStringLiteral("The black cat eats an apple")), qPrintable(page));
         QVERIFY2(page.contains(QStringLiteral("<p>Zoé</p>")), qPrintable(page));  // read as ISO-8859-1

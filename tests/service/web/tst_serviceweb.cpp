@@ -24,6 +24,19 @@ class TestServiceWeb : public QObject {
     QTemporaryDir m_dir;
     std::unique_ptr<TfrmMain> m_window;
 
+    QVariant evaluate(const QString& script)
+    {
+        auto* view = qobject_cast<QWebEngineView*>(m_window->WebBrowser1()->Widget());
+        QVariant result;
+        bool done = false;
+        view->page()->runJavaScript(script, [&](const QVariant& v) {
+            result = v;
+            done = true;
+        });
+        QTest::qWaitFor([&] { return done; }, 5000);
+        return result;
+    }
+
     QString pageText()
     {
         auto* view = qobject_cast<QWebEngineView*>(m_window->WebBrowser1()->Widget());
@@ -114,6 +127,21 @@ private slots:
         const QString next = m_service.base() + form.arg(m_pages.url(QStringLiteral("/second.html")));
         QVERIFY2(waitFor(next, QStringLiteral("The book is on the table.")),
                  qPrintable(m_window->WebBrowser1()->LocationURL() + u' ' + pageText()));
+    }
+
+    // A translated page's script cannot read what the service serves (and
+    // so what it would fetch for the page elsewhere): the page runs with an
+    // origin of its own.
+    void pageScriptsCannotReadTheService()
+    {
+        QVERIFY(m_window->WebBrowser1()->LocationURL().startsWith(m_service.base()));
+        evaluate(QStringLiteral("window.__probe = 'pending';"
+                                "fetch('%1/sd/BabelFishService.wsdl').then(r => r.text())"
+                                ".then(t => { window.__probe = 'read ' + t.length; })"
+                                ".catch(e => { window.__probe = 'refused'; });")
+                     .arg(m_service.base()));
+        QVERIFY(QTest::qWaitFor([&] { return evaluate(QStringLiteral("window.__probe")).toString() != u"pending"; }, 10000));
+        QCOMPARE(evaluate(QStringLiteral("window.__probe")).toString(), QStringLiteral("refused"));
     }
 };
 
