@@ -145,14 +145,15 @@ TranslationRun::Outcome TranslationRun::splitRun(const RunRequest& r)
     const int pieceLength = PieceLength(r.mtQuote);
     qsizetype position = 0;
     for (;;) {
-        const QString source = host_.sourceText();
-        const qsizetype m = source.size();
+        // The length is asked afresh for each piece: the pane may change
+        // while messages are let through.
+        const qsizetype m = host_.sourceLength();
         if (position >= m || cancelled_)
             break;
         // A piece never ends between the two halves of a surrogate pair.
         qsizetype length = qMin<qsizetype>(pieceLength, m - position);
-        if (position + length < m && source.at(position + length - 1).isHighSurrogate()
-            && source.at(position + length).isLowSurrogate())
+        if (position + length < m && host_.sourceCharAt(int(position + length - 1)).isHighSurrogate()
+            && host_.sourceCharAt(int(position + length)).isLowSurrogate())
             ++length;
         host_.selectSource(int(position), int(length));
         host_.setStatus(QStringLiteral("Splitting  %1 / %2").arg(position).arg(m));

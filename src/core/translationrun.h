@@ -18,6 +18,8 @@ public:
 
     virtual bool sourceModified() const = 0;
     virtual QString sourceText() const = 0;            // plain text of the source pane
+    virtual int sourceLength() const = 0;              // its length, without copying it
+    virtual QChar sourceCharAt(int position) const = 0;
     virtual void selectSource(int start, int length) = 0;
     virtual QString selectedSourceText() const = 0;    // plain text of the selection
     virtual void appendTargetLine(const QString& text) = 0;  // a new last line

@@ -10,7 +10,6 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QTextCursor>
-#include <QTextDocumentFragment>
 #include <QTextEdit>
 #include <QToolButton>
 
@@ -27,6 +26,11 @@ public:
 
     bool sourceModified() const override { return w && w->Memo1->document()->isModified(); }
     QString sourceText() const override { return w ? w->Memo1->toPlainText() : QString(); }
+    int sourceLength() const override { return w ? w->Memo1->document()->characterCount() - 1 : 0; }
+    QChar sourceCharAt(int position) const override
+    {
+        return w ? w->Memo1->document()->characterAt(position) : QChar();
+    }
 
     void selectSource(int start, int length) override
     {
@@ -39,9 +43,31 @@ public:
         w->Memo1->setTextCursor(c);
     }
 
+    // The selection as plain text: paragraph and line separators become line
+    // breaks and non-breaking spaces plain ones, as in the pane's plain text.
+    // (Read straight from the document: a selection fragment would copy the
+    // piece into a document of its own.)
     QString selectedSourceText() const override
     {
-        return w ? w->Memo1->textCursor().selection().toPlainText() : QString();
+        if (!w)
+            return QString();
+        QString text = w->Memo1->textCursor().selectedText();
+        for (QChar& c : text) {
+            switch (c.unicode()) {
+            case QChar::ParagraphSeparator:
+            case QChar::LineSeparator:
+            case 0xFDD0:
+            case 0xFDD1:
+                c = QLatin1Char('\n');
+                break;
+            case QChar::Nbsp:
+                c = QLatin1Char(' ');
+                break;
+            default:
+                break;
+            }
+        }
+        return text;
     }
 
     void appendTargetLine(const QString& text) override

@@ -4,6 +4,7 @@
 #include "core/soap/soaperror.h"
 
 #include <QEventLoop>
+#include <QHash>
 #include <QNetworkAccessManager>
 #include <QNetworkProxy>
 #include <QNetworkProxyFactory>
@@ -20,12 +21,24 @@ constexpr qint64 kMaxAnswerBytes = 128LL * 1024 * 1024;
 
 // The system's proxy configuration (http_proxy, https_proxy, no_proxy and
 // the desktop's settings), for one manager rather than the whole program.
+// Asking the system costs about a millisecond, more than a call on the local
+// network, so the answer for each scheme, host and port is kept.
 class SystemProxyFactory : public QNetworkProxyFactory {
 public:
     QList<QNetworkProxy> queryProxy(const QNetworkProxyQuery& query) override
     {
-        return systemProxyForQuery(query);
+        const QString key = query.protocolTag() + QLatin1Char('|') + query.peerHostName() + QLatin1Char('|')
+                            + QString::number(query.peerPort());
+        auto it = known_.constFind(key);
+        if (it != known_.constEnd())
+            return *it;
+        const QList<QNetworkProxy> proxies = systemProxyForQuery(query);
+        known_.insert(key, proxies);
+        return proxies;
     }
+
+private:
+    QHash<QString, QList<QNetworkProxy>> known_;
 };
 
 QString statusText(int status, const QString& reason)

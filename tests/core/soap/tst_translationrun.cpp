@@ -32,6 +32,8 @@ struct ScriptedHost : TranslationHost {
 
     bool sourceModified() const override { return modified; }
     QString sourceText() const override { return source; }
+    int sourceLength() const override { return int(source.size()); }
+    QChar sourceCharAt(int p) const override { return source.at(p); }
     void selectSource(int start, int length) override { selStart = start; selLength = qMin<int>(length, source.size() - start); }
     QString selectedSourceText() const override { return source.mid(selStart, selLength); }
     void appendTargetLine(const QString& t) override { target += (target.isEmpty() ? QString() : QStringLiteral("\n")) + t; events << "line"; }
