@@ -130,30 +130,35 @@ int main(int argc, char** argv)
         pieces << WriteRpcEnvelope(op, {{"translationmode", "fr_en"}, {"sourcedata", big.mid(p, 3000)}},
                                    ParameterTyping::Untyped);
 
-    MainWindowEnvironment env;
-    env.settingsPath = ini;
-    env.installLanguage = QStringLiteral("0409");
-    TfrmMain window(env);
-    window.show();
-    window.Memo1->setPlainText(big);
-    window.Memo1->document()->setModified(true);
-    // The pane lays its text out once, as after opening a document.
-    window.Memo1->document()->size();
-    QCoreApplication::processEvents();
-
-    clock.start();
-    window.TransBtn->click();
-    const qint64 runNs = clock.nsecsElapsed();
-    clock.start();
-    for (const QByteArray& e : pieces)
-        raw.post(e);
-    const qint64 piecesNs = clock.nsecsElapsed();
-    const bool complete = window.Memo2->toPlainText().size() > big.size();
-    std::printf("split run of 1 MB (%lld pieces): %.1f ms, raw POSTs: %.1f ms, ratio %.3f (goal <= 1.2)%s\n",
-                static_cast<long long>(pieces.size()), ms(runNs), ms(piecesNs), double(runNs) / double(piecesNs),
-                complete ? "" : "  [run incomplete]");
+    // The run in a window that is shown (it lays out and paints the 1 MB of
+    // translation as it arrives) and in one that is not (the run alone).
+    for (const bool shown : {true, false}) {
+        MainWindowEnvironment env;
+        env.settingsPath = ini;
+        env.installLanguage = QStringLiteral("0409");
+        TfrmMain window(env);
+        if (shown)
+            window.show();
+        window.Memo1->setPlainText(big);
+        window.Memo1->document()->setModified(true);
+        // The pane lays its text out once, as after opening a document.
+        window.Memo1->document()->size();
+        QCoreApplication::processEvents();
+        // Raw posts of the same pieces, the baseline, right before the run.
+        clock.start();
+        for (const QByteArray& e : pieces)
+            raw.post(e);
+        const qint64 piecesNs = clock.nsecsElapsed();
+        clock.start();
+        window.TransBtn->click();
+        const qint64 runNs = clock.nsecsElapsed();
+        const bool complete = window.Memo2->toPlainText().size() > big.size();
+        std::printf("split run of 1 MB (%lld pieces, window %s): %.1f ms, raw POSTs: %.1f ms, ratio %.3f (goal <= 1.2)%s\n",
+                    static_cast<long long>(pieces.size()), shown ? "shown" : "hidden", ms(runNs), ms(piecesNs),
+                    double(runNs) / double(piecesNs), complete ? "" : "  [run incomplete]");
+        window.close();
+    }
     if (!peer.violations().isEmpty())
         std::printf("peer violations: %s\n", qPrintable(peer.violations().first()));
-    window.close();
     return 0;
 }
