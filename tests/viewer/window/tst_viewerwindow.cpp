@@ -36,7 +36,8 @@ QVariant evaluate(QWebEngineView* view, const QString& script)
         result = v;
         done = true;
     });
-    QTest::qWaitFor([&] { return done; }, 10000);
+    if (!QTest::qWaitFor([&] { return done; }, 10000))
+        qWarning("the page gave no answer to %s", qPrintable(script));
     return result;
 }
 
