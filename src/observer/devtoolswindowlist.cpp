@@ -147,9 +147,19 @@ void TDevToolsWindowList::TakeSnapshot(const QList<TDevToolsTarget>& targets)
     QList<Entry> entries;
     entries.reserve(targets.size());
     QHash<QString, std::shared_ptr<Browser>> browsers;
-    for (const TDevToolsTarget& t : targets) {
+    for (TDevToolsTarget t : targets) {
         if (browsers.contains(t.id))
             continue;  // the same target twice: keep the first
+        if (t.url.isEmpty()) {
+            // While a navigation changes over, the browser shows the tab
+            // without an address for a moment: it keeps its last one, and a
+            // tab that never had one waits until it has.
+            const TDevToolsTarget* before = FindTarget(t.id);
+            if (!before)
+                continue;
+            t.url = before->url;
+            t.title = before->title;
+        }
         std::shared_ptr<Browser> browser = browsers_.value(t.id);
         if (!browser)
             browser = std::make_shared<Browser>(this, t.id);

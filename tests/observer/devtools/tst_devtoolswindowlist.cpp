@@ -25,6 +25,10 @@ namespace {
 // The browser answers slowly while other programs keep both cores busy.
 constexpr int Slow = 30000;
 
+// Waits until EXPR holds once. The browser's own list may show a tab between
+// two addresses for a moment, so a state is not asked for twice.
+#define WAIT_FOR(expr) QVERIFY2(QTest::qWaitFor([&] { return bool(expr); }, Slow), #expr)
+
 QStringList urls(const QList<TDevToolsTarget>& pages)
 {
     QStringList out;
@@ -81,7 +85,7 @@ void TestDevToolsWindowList::init()
     for (const TDevToolsTarget& t : chromium_.pages())
         if (t.id != keep)
             chromium_.closeTab(t.id);
-    QTRY_COMPARE_WITH_TIMEOUT(chromium_.pages().size(), 1, Slow);
+    WAIT_FOR((chromium_.pages().size()) == (1));
 }
 
 void TestDevToolsWindowList::tabsComeAndGoInOrder()
@@ -91,31 +95,31 @@ void TestDevToolsWindowList::tabsComeAndGoInOrder()
     o.setLoggingDirs(true);
     o.setActive(true);
     // The browser's own first tab.
-    QTRY_COMPARE_WITH_TIMEOUT(entryUrls(o), QStringList{"1 about:blank"}, Slow);
+    WAIT_FOR((entryUrls(o)) == (QStringList{"1 about:blank"}));
 
     const QString a = chromium_.openTab(site_.url("/a"));
-    QTRY_COMPARE_WITH_TIMEOUT(entryUrls(o), QStringList({"1 about:blank", "2 " + site_.url("/a")}), Slow);
+    WAIT_FOR(entryUrls(o) == QStringList({"1 about:blank", "2 " + site_.url("/a")}));
     const QString b = chromium_.openTab(site_.url("/b%20c"));
-    QTRY_COMPARE_WITH_TIMEOUT(entryUrls(o), QStringList({"1 about:blank", "2 " + site_.url("/a"), "3 " + site_.url("/b c")}), Slow);
+    WAIT_FOR(entryUrls(o) == QStringList({"1 about:blank", "2 " + site_.url("/a"), "3 " + site_.url("/b c")}));
     const quint32 handleB = o.Windows().at(2)->Handle;
     const QString hex = QStringLiteral("%1").arg(handleB, 8, 16, QLatin1Char('0')).toUpper();
     QVERIFY2(o.Log().last().startsWith(QStringLiteral("3,-,Hwnd,:,") + hex + QLatin1Char(',') + site_.url("/b c")),
              qPrintable(o.Log().last()));
 
     QVERIFY(chromium_.closeTab(a));
-    QTRY_COMPARE_WITH_TIMEOUT(entryUrls(o), QStringList({"1 about:blank", "2 " + site_.url("/b c")}), Slow);
+    WAIT_FOR(entryUrls(o) == QStringList({"1 about:blank", "2 " + site_.url("/b c")}));
     QCOMPARE(o.Windows().at(1)->Handle, handleB);
 
     // Sent elsewhere, the tab keeps its number and handle.
     o.Windows().at(1)->Browser->Navigate(site_.url("/d"));
-    QTRY_COMPARE_WITH_TIMEOUT(entryUrls(o), QStringList({"1 about:blank", "2 " + site_.url("/d")}), Slow);
+    WAIT_FOR(entryUrls(o) == QStringList({"1 about:blank", "2 " + site_.url("/d")}));
     QCOMPARE(o.Windows().at(1)->Handle, handleB);
-    QTRY_COMPARE_WITH_TIMEOUT(o.Windows().at(1)->Browser->LocationName(), QStringLiteral("Page /d"), Slow);
+    WAIT_FOR((o.Windows().at(1)->Browser->LocationName()) == (QStringLiteral("Page /d")));
 
     // A closed tab's window object refuses to navigate.
     TShellBrowserRef kept = o.Windows().at(1)->Browser;
     QVERIFY(chromium_.closeTab(b));
-    QTRY_COMPARE_WITH_TIMEOUT(o.Windows().size(), 1, Slow);
+    WAIT_FOR((o.Windows().size()) == (1));
     QVERIFY_THROWS_EXCEPTION(AutomationError, kept->Navigate(site_.url("/e")));
 }
 
@@ -153,9 +157,9 @@ void TestDevToolsWindowList::observerWindowDrivesTheBrowser()
                 return true;
         return false;
     };
-    QTRY_VERIFY_WITH_TIMEOUT(loaded(), Slow);
-    QTRY_VERIFY_WITH_TIMEOUT(rowOf(page) >= 0, Slow);
-    QTRY_VERIFY_WITH_TIMEOUT(rowOf(QStringLiteral("about:blank")) >= 0, Slow);
+    WAIT_FOR(loaded());
+    WAIT_FOR(rowOf(page) >= 0);
+    WAIT_FOR(rowOf(QStringLiteral("about:blank")) >= 0);
 
     // Nothing chosen, a blank page, a pair the site does not offer.
     click("GoButton");
@@ -174,9 +178,9 @@ void TestDevToolsWindowList::observerWindowDrivesTheBrowser()
     const QString site5 = QStringLiteral("http://%1/translate_c?sl=fr&&hl=en&&u=%2").arg(site_.host(), page);
     form.ListView1->selectRow(rowOf(page));
     click("GoButton");
-    QTRY_VERIFY_WITH_TIMEOUT(urls(chromium_.pages()).contains(site5), Slow);
-    QTRY_VERIFY_WITH_TIMEOUT(site_.requests.contains(QStringLiteral("/translate_c?sl=fr&&hl=en&&u=%1").arg(page)), Slow);
-    QTRY_VERIFY_WITH_TIMEOUT(rowOf(site5) >= 0, Slow);
+    WAIT_FOR(urls(chromium_.pages()).contains(site5));
+    WAIT_FOR(site_.requests.contains(QStringLiteral("/translate_c?sl=fr&&hl=en&&u=%1").arg(page)));
+    WAIT_FOR(rowOf(site5) >= 0);
     QVERIFY(rowOf(page) < 0);
 
     // "Translate in New" leaves that tab alone and opens another on the site.
@@ -184,10 +188,10 @@ void TestDevToolsWindowList::observerWindowDrivesTheBrowser()
     const QString site5again = QStringLiteral("http://%1/translate_c?sl=fr&&hl=en&&u=%2").arg(site_.host(), site5);
     form.ListView1->selectRow(rowOf(site5));
     click("NewButton");
-    QTRY_COMPARE_WITH_TIMEOUT(chromium_.pages().size(), tabs + 1, Slow);
-    QTRY_VERIFY_WITH_TIMEOUT(urls(chromium_.pages()).contains(site5again), Slow);
+    WAIT_FOR((chromium_.pages().size()) == (tabs + 1));
+    WAIT_FOR(urls(chromium_.pages()).contains(site5again));
     QVERIFY(urls(chromium_.pages()).contains(site5));
-    QTRY_VERIFY_WITH_TIMEOUT(rowOf(site5again) >= 0, Slow);
+    WAIT_FOR(rowOf(site5again) >= 0);
     QCOMPARE(form.ListView1->rowCount(), tabs + 1);
 
     // Sent through site 1, the tab counts as translated.
@@ -196,7 +200,7 @@ void TestDevToolsWindowList::observerWindowDrivesTheBrowser()
     click("GoButton");
     const QString site1 = QStringLiteral("http://%1/systran/cgi?partner=demo-SystranSoft&&f=32&&urltext=%2&&lp=fr_en")
                               .arg(site_.host(), site5again);
-    QTRY_VERIFY_WITH_TIMEOUT(rowOf(site1) >= 0, Slow);
+    WAIT_FOR(rowOf(site1) >= 0);
     form.ListView1->selectRow(rowOf(site1));
     form.CBServer->setCurrentIndex(6);
     click("GoButton");
@@ -205,9 +209,9 @@ void TestDevToolsWindowList::observerWindowDrivesTheBrowser()
     // "Close selected" closes the tab; its row goes.
     form.ListView1->selectRow(rowOf(site1));
     click("CloseButton");
-    QTRY_VERIFY_WITH_TIMEOUT(!urls(chromium_.pages()).contains(site1), Slow);
-    QTRY_VERIFY_WITH_TIMEOUT(rowOf(site1) < 0, Slow);
-    QTRY_COMPARE_WITH_TIMEOUT(form.ListView1->rowCount(), tabs, Slow);
+    WAIT_FOR(!urls(chromium_.pages()).contains(site1));
+    WAIT_FOR(rowOf(site1) < 0);
+    WAIT_FOR((form.ListView1->rowCount()) == (tabs));
 
     QVERIFY2(messages.isEmpty(), messages.isEmpty() ? "" : qPrintable(messages.first().text));
     SetMessageHook({});

@@ -124,8 +124,15 @@ bool ChromiumPeer::closeTab(const QString& id)
 
 QList<verbolo::TDevToolsTarget> ChromiumPeer::pages()
 {
+    // A busy browser now and then drops a request: ask again rather than
+    // mistake that for an empty list.
     QList<verbolo::TDevToolsTarget> result;
-    verbolo::ParseTargetList(get(QStringLiteral("/json/list")), &result);
+    for (int attempt = 0; attempt < 5; ++attempt) {
+        if (verbolo::ParseTargetList(get(QStringLiteral("/json/list")), &result))
+            return result;
+        QThread::msleep(100);
+    }
+    qWarning("the browser did not give its target list");
     return result;
 }
 
