@@ -12,6 +12,7 @@
 #include <QClipboard>
 #include <QDir>
 #include <QFile>
+#include <QLabel>
 #include <QMenu>
 #include <QPrinter>
 #include <QPushButton>
@@ -104,6 +105,26 @@ private slots:
     }
 
     void init() { messages_.clear(); }
+
+    // Without the browser module the window still opens, says why it is
+    // empty, and its buttons work. (First: the module stays loaded once it is.)
+    void withoutBrowser()
+    {
+        SetBrowserModulePath(dir_.filePath("no-such-module.so"));
+        {
+            TForm1 w(dir_.path());
+            w.show();
+            QVERIFY(!w.browser);
+            auto* label = qobject_cast<QLabel*>(w.WB1);
+            QVERIFY(label);
+            QVERIFY2(label->text().contains("no-such-module.so"), qPrintable(label->text()));
+            w.BitBtn3->click();
+            QCOMPARE(messages_.size(), 1);
+            w.BitBtn5->click();
+            QVERIFY(!w.isVisible());
+        }
+        SetBrowserModulePath(QStringLiteral(VERBOLO_BIN_DIR "/libverbolo_webengine.so"));
+    }
 
     void frame()
     {
