@@ -9,6 +9,7 @@
 #include <QComboBox>
 #include <QPlainTextEdit>
 #include <QPointer>
+#include <QTextBlock>
 #include <QTextCursor>
 #include <QTextEdit>
 #include <QToolButton>
@@ -74,11 +75,11 @@ public:
     {
         if (!w)
             return;
-        QTextDocument* doc = w->Memo2->document();
-        QTextCursor c(doc);
+        QTextCursor c(w->Memo2->document());
         c.movePosition(QTextCursor::End);
-        // An empty pane takes the text as its first line.
-        if (!doc->isEmpty())
+        // An empty last line (an empty pane, or a text that ends with a line
+        // break) takes the text; otherwise it goes on a line of its own.
+        if (!c.block().text().isEmpty())
             c.insertBlock();
         c.insertText(text);
     }

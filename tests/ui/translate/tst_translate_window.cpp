@@ -184,6 +184,10 @@ void TstTranslateWindow::wholeRunAddsNewLastLine()
     QVERIFY(messages_.isEmpty());
     QCOMPARE(peer_->calls().size(), 1);
     QCOMPARE(peer_->calls()[0].service, 1);
+    // A pane whose text ends with a line break takes the next one on its empty last line.
+    w->Memo2->setPlainText(QStringLiteral("One\n"));
+    w->TransBtn->click();
+    QCOMPARE(w->Memo2->toPlainText(), QStringLiteral("One\nfr_en(Bonjour <tout> & le monde)"));
 }
 
 void TstTranslateWindow::throughEnglishOnServer3()
