@@ -111,7 +111,7 @@ int main(int argc, char* argv[])
         std::fprintf(stderr, "the browser did not open 20 tabs\n");
         return 1;
     }
-    spin(1000);  // let the pages settle
+    spin(3000);  // let the pages settle
     const qint64 browserPid = chromium.pid();
 
     // Baseline: the same program awake every 75 ms with nothing to do.
