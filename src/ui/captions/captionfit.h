@@ -13,7 +13,7 @@ inline constexpr int CaptionMargin = 4;
 
 // Sets BUTTON's font to the largest size, up to the application's font for
 // tool buttons and down to MINIMUMPOINTSIZE, at which its caption fits.
-void FitButtonCaption(QToolButton* button, double minimumPointSize = 6.0);
+void FitButtonCaption(QToolButton* button, double minimumPointSize = 5.0);
 
 // Fits every picture-above-caption button among PARENT's descendants.
 void FitButtonCaptions(QWidget* parent);
