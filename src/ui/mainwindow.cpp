@@ -157,9 +157,6 @@ void TfrmMain::buildToolbar()
     };
     CB1 = list("CB1", QStringLiteral("Source language"), 2);
     CB2 = list("CB2", QStringLiteral("Target language"), 27);
-    // The design captions fit their 48-pixel buttons too, whatever language
-    // is applied later.
-    FitButtonCaptions(Panel1);
 }
 
 void TfrmMain::fillLanguageList(QComboBox* box)
@@ -535,8 +532,10 @@ void TfrmMain::FormCreate()
     // 10.
     SetStatus(QStringLiteral("Ready."));
 
-    // 11. Apply the interface language; any other name keeps the design texts.
-    ApplyInterfaceLanguage(InterfaceLanguage);
+    // 11. Apply the interface language; any other name keeps the design
+    // texts, which then have to fit their 48-pixel buttons as well.
+    if (!ApplyInterfaceLanguage(InterfaceLanguage))
+        FitButtonCaptions(Panel1);
 }
 
 void TfrmMain::SelectByName(QComboBox* box, const QString& name)
