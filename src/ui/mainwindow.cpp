@@ -211,6 +211,13 @@ void TfrmMain::buildWebControls()
     QFont small = CBServer->font();
     small.setPointSizeF(small.pointSizeF() * 0.85);
     CBServer->setFont(small);
+    CBServer->lineEdit()->setTextMargins(0, 0, 0, 0);
+    // Show the start of "Server  1" rather than scroll it to its end.
+    connect(CBServer, &QComboBox::editTextChanged, CBServer, [this] {
+        if (!CBServer->lineEdit()->hasFocus())
+            CBServer->lineEdit()->setCursorPosition(0);
+    });
+    CBServer->lineEdit()->setCursorPosition(0);
     CBServer->hide();
 
     LblMode = new QLabel(QStringLiteral("Enabled"), c);
