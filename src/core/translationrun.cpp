@@ -101,6 +101,25 @@ void TranslationRun::finish(const RunRequest& r)
     host_.setStatus(DoneText(r.targetLanguage));
 }
 
+std::optional<TranslationRun::Outcome> TranslationRun::translateOrFail(const RunRequest& r, const QString& text,
+                                                                       qsizetype n, qsizetype m)
+{
+    try {
+        translate(r, text, n, m);
+        return std::nullopt;
+    } catch (const SoapError& e) {
+        finish(r);
+        if (e.kind() == SoapError::Cancelled || cancelled_)
+            return Outcome::Cancelled;
+        LastError = e.message();
+    } catch (const std::exception& e) {
+        finish(r);
+        LastError = QString::fromLocal8Bit(e.what());
+    }
+    host_.showError(LastError);
+    return Outcome::Failed;
+}
+
 TranslationRun::Outcome TranslationRun::wholeRun(const RunRequest& r)
 {
     if (!host_.sourceModified()) {
@@ -112,23 +131,10 @@ TranslationRun::Outcome TranslationRun::wholeRun(const RunRequest& r)
         return Outcome::SameLanguage;
     }
     host_.setBusyCursor(true);
-    try {
-        translate(r, host_.sourceText(), -1, -1);
-        host_.appendTargetLine(ResultText);
-        host_.processMessages();
-    } catch (const SoapError& e) {
-        finish(r);
-        if (e.kind() == SoapError::Cancelled || cancelled_)
-            return Outcome::Cancelled;
-        LastError = e.message();
-        host_.showError(LastError);
-        return Outcome::Failed;
-    } catch (const std::exception& e) {
-        finish(r);
-        LastError = QString::fromLocal8Bit(e.what());
-        host_.showError(LastError);
-        return Outcome::Failed;
-    }
+    if (const auto failed = translateOrFail(r, host_.sourceText(), -1, -1))
+        return *failed;
+    host_.appendTargetLine(ResultText);
+    host_.processMessages();
     finish(r);
     if (cancelled_)
         return Outcome::Cancelled;
@@ -165,21 +171,8 @@ TranslationRun::Outcome TranslationRun::splitRun(const RunRequest& r)
             return Outcome::SameLanguage;
         }
         host_.setBusyCursor(true);
-        try {
-            translate(r, piece, position, m);
-        } catch (const SoapError& e) {
-            finish(r);
-            if (e.kind() == SoapError::Cancelled || cancelled_)
-                return Outcome::Cancelled;
-            LastError = e.message();
-            host_.showError(LastError);
-            return Outcome::Failed;
-        } catch (const std::exception& e) {
-            finish(r);
-            LastError = QString::fromLocal8Bit(e.what());
-            host_.showError(LastError);
-            return Outcome::Failed;
-        }
+        if (const auto failed = translateOrFail(r, piece, position, m))
+            return *failed;
         finish(r);
         // The piece's translation goes right after the pane's text.
         host_.appendTargetText(ResultText);

@@ -7,6 +7,8 @@
 
 #include <QString>
 
+#include <optional>
+
 namespace verbolo {
 
 class TextTranslator;
@@ -77,6 +79,11 @@ private:
     // status texts of the whole run (N < 0) or of a split piece.
     void translate(const RunRequest& r, const QString& text, qsizetype n, qsizetype m);
     void finish(const RunRequest& r);
+    // translate() with the run's failure handling: on an error the clean-up
+    // runs, the error box shows it, and the outcome to end the run with comes
+    // back; nothing comes back when the calls succeeded.
+    std::optional<Outcome> translateOrFail(const RunRequest& r, const QString& text, qsizetype n,
+                                           qsizetype m);
 
     TranslationHost& host_;
     TextTranslator& translator_;
