@@ -4,7 +4,7 @@
 #include "core/soap/soapenvelope.h"
 #include "core/soap/soaperror.h"
 #include "core/soap/wsdlreader.h"
-#include "core/soap/xmltree.h"
+#include "core/xml/xmltree.h"
 #include "exercise/soapexercise.h"
 
 #include <QDir>
