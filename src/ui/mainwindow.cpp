@@ -3,6 +3,8 @@
 #include "core/installlanguage.h"
 #include "core/languages.h"
 #include "ui/captions/captionfit.h"
+#include "ui/frame/mainmenus.h"
+#include "ui/frame/maintoolbar.h"
 #include "ui/panes/paneeditor.h"
 #include "ui/panes/plaintextwriter.h"
 #include "ui/translate/translatecommand.h"
@@ -26,7 +28,6 @@
 namespace verbolo {
 
 namespace {
-constexpr int kToolbarHeight = 52;
 const QString kAppTitle = QStringLiteral("Verbolo  3.20");
 const QString kCaption = QStringLiteral("Verbolo 3.20");
 } // namespace
@@ -50,13 +51,15 @@ TfrmMain::TfrmMain(const MainWindowEnvironment& env, QWidget* parent)
     client->setObjectName(QStringLiteral("ClientArea"));
     setCentralWidget(client);
 
-    buildToolbar();
+    toolbar_ = new MainToolbar(client);
+    cb1_ = toolbar_->sourceList();
+    cb2_ = toolbar_->targetList();
     webView_ = new WebView(client, this, [this] {
         return PageLanguages{sourceLanguage_, targetLanguage_, cb1_->currentText(), cb2_->currentText()};
     });
     panes_ = new PaneEditor(client, this);
     translator_ = new TranslateCommand(*panes_, this);
-    buildMenus();
+    BuildMainMenus(menuBar());
 
     auto* bar = new QStatusBar(this);
     bar->setSizeGripEnabled(true);
@@ -134,7 +137,7 @@ void TfrmMain::FormCreate()
     // Apply the interface language; any other name keeps the design texts,
     // which then have to fit their 48-pixel buttons as well.
     if (!ApplyInterfaceLanguage(interfaceLanguage_))
-        FitButtonCaptions(panel1_);
+        FitButtonCaptions(toolbar_->panel());
 }
 
 void TfrmMain::SelectByName(QComboBox* box, const QString& name)
@@ -202,32 +205,16 @@ QSize TfrmMain::OuterSize() const { return frameGeometry().size(); }
 
 void TfrmMain::FormResize()
 {
-    if (!panel1_ || !panes_)
+    if (!toolbar_ || !panes_)
         return;
     const int width = centralWidget()->width();
-    panel1_->setGeometry(0, 0, width, kToolbarHeight);
-    cb1_->move(qMax(590, width - cb1_->width() - 4), cb1_->y());
-    cb2_->move(cb1_->x(), cb2_->y());
+    toolbar_->layOut(width);
     if (viewMode_ == ViewMode::Text) {
         const int h = (OuterSize().height() - 72) / 2;
-        panes_->layOut(QRect(0, kToolbarHeight, width, 2 * h));
+        panes_->layOut(QRect(0, MainToolbar::Height, width, 2 * h));
     } else {
         webView_->layOut(panes_->source()->pos(), OuterSize(), centralWidget()->size());
     }
-}
-
-bool TfrmMain::eventFilter(QObject* watched, QEvent* event)
-{
-    // A click into a language list's text opens its list.
-    if (event->type() == QEvent::MouseButtonPress) {
-        for (QComboBox* box : {cb1_, cb2_}) {
-            if (box && watched == box->lineEdit()) {
-                box->showPopup();
-                return true;
-            }
-        }
-    }
-    return QMainWindow::eventFilter(watched, event);
 }
 
 void TfrmMain::SetStatus(const QString& text) { statusBar1_->setText(text); }
@@ -288,45 +275,23 @@ void TfrmMain::SpeedButton2Click()
         ShowMessage(this, QStringLiteral("Right-click your mouse, and then select 'Print' on the quick menu."));
 }
 
-// The web buttons take the places of the text view's buttons, and back.
-static const char* const kSwappedButtons[][2] = {
-    {"BackBtn", "OpenBtn"}, {"ForwardBtn", "SaveBtn"}, {"StopBtn", "TransBtn"}, {"RefreshBtn", "ClearBtn"},
-    {"GoBtn", "BitBtn6"},   {"HomeBtn", "FontBtn"},    {"ObBtn", "SpeedButton1"},
-};
-
 void TfrmMain::SpeedButton5Click()
 {
     viewMode_ = ViewMode::Web;
     panes_->setPanesVisible(false);
     webView_->layOut(panes_->source()->pos(), OuterSize(), centralWidget()->size());
 
-    for (const auto& pair : kSwappedButtons)
-        button(pair[1])->hide();
-    for (const auto& pair : kSwappedButtons) {
-        QToolButton* web = button(pair[0]);
-        web->move(button(pair[1])->pos());
-        web->show();
-    }
-    QToolButton* textBtn = button("TextBtn");
-    textBtn->move(button("SpeedButton5")->pos());
-    textBtn->show();
-    button("SpeedButton5")->hide();
-
+    toolbar_->showWebButtons();
     webView_->open();
 }
 
 void TfrmMain::TextBtnClick()
 {
     viewMode_ = ViewMode::Text;
-    for (const auto& pair : kSwappedButtons) {
-        button(pair[1])->show();
-        button(pair[0])->hide();
-    }
+    toolbar_->showTextButtons();
     const QTextEdit* source = panes_->source();
     webView_->close(source->x() + source->width() - 20);
     panes_->setPanesVisible(true);
-    button("TextBtn")->hide();
-    button("SpeedButton5")->show();
 
     FormResize();
     update();

@@ -3,9 +3,10 @@
 // window keeps the caption, the menus, the toolbar, the two language lists,
 // the Server and Interface menus, the status line, start-up and close; the
 // panes part (PaneEditor), the web view part (WebView) and the translate
-// command (TranslateCommand) do the rest. The toolbar and the menus are built
-// in mainwindow_build.cpp; the options, interface-language, about and help
-// commands live in mainwindow_interface.cpp.
+// command (TranslateCommand) do the rest; MainToolbar and BuildMainMenus make
+// the toolbar and the menus. The wiring of the controls and the Server menu
+// live in mainwindow_wiring.cpp; the options, interface-language, about and
+// help commands in mainwindow_interface.cpp.
 
 #include "core/inifile.h"
 #include "core/services.h"
@@ -18,11 +19,11 @@
 class QAction;
 class QComboBox;
 class QLabel;
-class QMenu;
 class QToolButton;
 
 namespace verbolo {
 
+class MainToolbar;
 class PaneEditor;
 class TranslateCommand;
 class WebView;
@@ -119,13 +120,9 @@ protected:
     void closeEvent(QCloseEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void changeEvent(QEvent* event) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    void buildToolbar();
-    void buildMenus();
     void connectHandlers();
-    void fillLanguageList(QComboBox* box);
     static void SelectByName(QComboBox* box, const QString& name);
     void checkTextServer(TextServer server);
     void showOptions(int page);   // edits the options in memory; OK stores, Cancel keeps
@@ -152,8 +149,8 @@ private:
     WebView* webView_ = nullptr;
     TranslateCommand* translator_ = nullptr;
 
-    QWidget* panel1_ = nullptr;    // the toolbar
-    QComboBox* cb1_ = nullptr;
+    MainToolbar* toolbar_ = nullptr;
+    QComboBox* cb1_ = nullptr;     // the toolbar's language lists
     QComboBox* cb2_ = nullptr;
     QLabel* statusBar1_ = nullptr;
 };

@@ -5,6 +5,7 @@
 #include "ui/captions/captionapplier.h"
 #include "ui/captions/captionfit.h"
 #include "ui/captions/interfacelanguages.h"
+#include "ui/frame/maintoolbar.h"
 #include "ui/options/optiondialog.h"
 #include "web/appmessages.h"
 
@@ -49,7 +50,7 @@ void TfrmMain::applyLanguageColumn(int language)
         entry(entries[i])->setChecked(i == language);
     entry("Korean1")->setChecked(false);
     ApplyCaptions(this, id);
-    FitButtonCaptions(panel1_);
+    FitButtonCaptions(toolbar_->panel());
 }
 
 void TfrmMain::English1Click() { applyLanguageColumn(int(InterfaceLanguageId::English)); }
