@@ -41,6 +41,41 @@ QString ParseBrowserSocketPath(const QByteArray& json)
     return path.startsWith(QLatin1String("/devtools/browser/")) ? path : QString();
 }
 
+bool ParseDevToolsAddress(const QString& value, QUrl* address, QString* why)
+{
+    *address = QUrl();
+    QString text = value.trimmed();
+    if (text.isEmpty()) {
+        *why = QStringLiteral("it is empty");
+        return false;
+    }
+    if (!text.contains(QLatin1String("://")))
+        text.prepend(QLatin1String("http://"));
+    const QUrl url(text, QUrl::StrictMode);
+    if (!url.isValid()) {
+        *why = QStringLiteral("it is no address");
+        return false;
+    }
+    if (url.scheme() != QLatin1String("http")) {
+        *why = QStringLiteral("the browser is reached through http:// only");
+        return false;
+    }
+    if (url.host().isEmpty()) {
+        *why = QStringLiteral("it names no host");
+        return false;
+    }
+    const int port = url.port(80);
+    if (port < 1 || port > 65535) {
+        *why = QStringLiteral("its port must be a number from 1 to 65535");
+        return false;
+    }
+    address->setScheme(QStringLiteral("http"));
+    address->setHost(url.host());
+    address->setPort(port);
+    why->clear();
+    return true;
+}
+
 QUrl DevToolsSocketUrl(const QUrl& devTools, const QString& path)
 {
     QUrl url;

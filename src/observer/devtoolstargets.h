@@ -29,6 +29,12 @@ bool ParseTargetList(const QByteArray& json, QList<TDevToolsTarget>* pages);
 // ("/devtools/browser/..."), or empty.
 QString ParseBrowserSocketPath(const QByteArray& json);
 
+// The DevTools address of the setting BrowserDevTools: "http://host:port" or
+// just "host:port" (as the Site keys are written); a missing port is 80.
+// False, with WHY saying in plain words what is wrong, for a value that
+// names no usable address (another scheme, no host, port 0, not an address).
+bool ParseDevToolsAddress(const QString& value, QUrl* address, QString* why);
+
 // The socket address of PATH on the configured DevTools address DEVTOOLS:
 // only the path ever comes from the browser, so that a command never goes to
 // another host than the one the settings name.
