@@ -433,7 +433,8 @@ void TForm1::BitBtn1Click()
     }
     cycler_->setEnabled(true);
     CT1->show();
-    showMinimized();
+    // Hidden straight away: a window withdrawn while minimised comes back
+    // without its stay-on-top state under some window managers.
     hide();
 }
 
@@ -441,7 +442,12 @@ void TForm1::CT1Click()
 {
     cycler_->setEnabled(false);
     CT1->hide();
-    showNormal();
+    // A window that was minimised before and brought back by the window
+    // manager keeps the hint to start minimised; a change of state while
+    // hidden writes the hints anew, so that it maps shown and on top.
+    setWindowState(Qt::WindowMaximized);
+    setWindowState(Qt::WindowNoState);
+    show();
     raise();
     activateWindow();
 }

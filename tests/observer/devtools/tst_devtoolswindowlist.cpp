@@ -322,9 +322,7 @@ void TestDevToolsWindowList::startBrowserFromTheList()
     QTemporaryDir profile;
     const quint16 port = ChromiumPeer::freePort();
     QStringList words{QString::fromLatin1(ChromiumPeer::Binary)};
-    words << ChromiumPeer::arguments(profile.path(), port);
-    for (QString& w : words)
-        w = QLatin1Char('"') + w + QLatin1Char('"');
+    words << ChromiumPeer::arguments(profile.path(), port);  // no blanks in any of them
     QTemporaryDir dir;
     QFile ini(dir.filePath(QStringLiteral("Verbolo.ini")));
     QVERIFY(ini.open(QIODevice::WriteOnly));
@@ -351,7 +349,8 @@ void TestDevToolsWindowList::startBrowserFromTheList()
     form.StartBrowserAction->trigger();
     const auto list = qobject_cast<TDevToolsWindowList*>(form.WindowList());
     QVERIFY(list);
-    QTRY_VERIFY_WITH_TIMEOUT(list->StartedBrowserPid() > 0, 5000);
+    QTRY_VERIFY2_WITH_TIMEOUT(list->StartedBrowserPid() > 0,
+                              messages.isEmpty() ? "" : qPrintable(messages.first().text), 5000);
     const qint64 pid = list->StartedBrowserPid();
     // The browser's own first window is listed; there is nothing to start now.
     WAIT_FOR(form.ListView1->rowCount() >= 1);

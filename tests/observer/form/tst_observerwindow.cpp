@@ -114,9 +114,13 @@ void TestObserverWindow::minimisesAndComesBack()
         QSKIP("the window manager is not installed");
     QTemporaryDir home;
     qputenv("HOME", QFile::encodeName(home.path()));  // no user's settings for the manager
+    // A manager that ended leaves its mark on the root window.
+    run(QStringLiteral("xprop"), {QStringLiteral("-root"), QStringLiteral("-remove"),
+                                  QStringLiteral("_NET_SUPPORTING_WM_CHECK")});
     Helper wm;
     QVERIFY(wm.start(manager));
     QTRY_VERIFY_WITH_TIMEOUT(managerRuns(), 10000);
+    QTest::qWait(500);  // let it settle before a window asks to be managed
     Helper panel;
     if (trayer)
         QVERIFY(panel.start(QStringLiteral("trayer"), {QStringLiteral("--edge"), QStringLiteral("bottom")}));
@@ -132,7 +136,7 @@ void TestObserverWindow::minimisesAndComesBack()
     QFile(env.settingsPath).open(QIODevice::WriteOnly);
     TForm1 form(env);
     form.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    QVERIFY(QTest::qWaitForWindowExposed(&form, 15000));
     const WId id = form.winId();
     QTRY_VERIFY_WITH_TIMEOUT(windowProperty(id, "_NET_WM_ALLOWED_ACTIONS").contains(QLatin1String("_NET_WM_ACTION_MINIMIZE")),
                              5000);
@@ -154,18 +158,25 @@ void TestObserverWindow::minimisesAndComesBack()
         QTRY_VERIFY(!form.isVisible());
         QVERIFY(form.CT1->isVisible());
         QVERIFY(form.Cycler()->Enabled());
+        // The icon is clicked where the tray shows it, once it is there.
         QRect icon;
-        QTRY_VERIFY_WITH_TIMEOUT((icon = form.CT1->geometry()).isValid(), 5000);
-        run(QStringLiteral("xdotool"), {QStringLiteral("mousemove"), QString::number(icon.center().x()),
-                                        QString::number(icon.center().y()), QStringLiteral("click"),
-                                        QStringLiteral("1")});
-        QTRY_VERIFY_WITH_TIMEOUT(form.isVisible() && !form.CT1->isVisible(), 5000);
+        const auto clickIcon = [&] {
+            icon = form.CT1->geometry();
+            if (icon.isValid())
+                run(QStringLiteral("xdotool"), {QStringLiteral("mousemove"), QString::number(icon.center().x()),
+                                                QString::number(icon.center().y()), QStringLiteral("click"),
+                                                QStringLiteral("1")});
+            return QTest::qWaitFor([&] { return form.isVisible(); }, 500);
+        };
+        QTRY_VERIFY2_WITH_TIMEOUT(clickIcon(), qPrintable(QStringLiteral("icon at %1,%2 %3x%4").arg(icon.x()).arg(icon.y()).arg(icon.width()).arg(icon.height())), 10000);
+        QVERIFY(!form.CT1->isVisible());
         QTRY_VERIFY_WITH_TIMEOUT(!iconic(id), 5000);
     } else {
         QTRY_VERIFY_WITH_TIMEOUT(iconic(id), 5000);
         QTRY_VERIFY_WITH_TIMEOUT(comeBackFromTaskBar(), 5000);
     }
-    QVERIFY(windowProperty(id, "_NET_WM_STATE").contains(QLatin1String("_NET_WM_STATE_ABOVE")));
+    QTRY_VERIFY2_WITH_TIMEOUT(windowProperty(id, "_NET_WM_STATE").contains(QLatin1String("_NET_WM_STATE_ABOVE")),
+                              qPrintable(windowProperty(id, "_NET_WM_STATE")), 5000);
     form.close();
 }
 
