@@ -7,7 +7,7 @@
 #include "chromiumpeer.h"
 
 #include "observer/observerform.h"
-#include "web/appmessages.h"
+#include "common/appmessages.h"
 
 #include <QAction>
 #include <QApplication>

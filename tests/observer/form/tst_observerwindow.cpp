@@ -8,7 +8,7 @@
 #include "observer/observerform.h"
 #include "observer/scriptedwindowlist.h"
 #include "observer/traycycler.h"
-#include "web/appmessages.h"
+#include "common/appmessages.h"
 
 #include <QFile>
 #include <QFileInfo>
