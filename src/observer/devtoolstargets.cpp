@@ -6,6 +6,33 @@
 
 namespace verbolo {
 
+QString UnescapeListTitle(const QString& title)
+{
+    static const std::pair<QLatin1String, QChar> entities[] = {
+        {QLatin1String("&amp;"), QLatin1Char('&')}, {QLatin1String("&lt;"), QLatin1Char('<')},
+        {QLatin1String("&gt;"), QLatin1Char('>')},  {QLatin1String("&quot;"), QLatin1Char('"')},
+        {QLatin1String("&#39;"), QLatin1Char('\'')},
+    };
+    QString out;
+    out.reserve(title.size());
+    for (qsizetype i = 0; i < title.size();) {
+        bool replaced = false;
+        if (title[i] == QLatin1Char('&')) {
+            for (const auto& [entity, ch] : entities) {
+                if (QStringView(title).mid(i).startsWith(entity)) {
+                    out += ch;
+                    i += entity.size();
+                    replaced = true;
+                    break;
+                }
+            }
+        }
+        if (!replaced)
+            out += title[i++];
+    }
+    return out;
+}
+
 bool ParseTargetList(const QByteArray& json, QList<TDevToolsTarget>* pages)
 {
     pages->clear();
@@ -24,7 +51,7 @@ bool ParseTargetList(const QByteArray& json, QList<TDevToolsTarget>* pages)
         t.id = target.value(QLatin1String("id")).toString();
         if (t.id.isEmpty())
             continue;
-        t.title = target.value(QLatin1String("title")).toString();
+        t.title = UnescapeListTitle(target.value(QLatin1String("title")).toString());
         t.url = target.value(QLatin1String("url")).toString();
         pages->append(t);
     }

@@ -25,6 +25,10 @@ struct TDevToolsTarget {
 // "page" or have no id are left out.
 bool ParseTargetList(const QByteArray& json, QList<TDevToolsTarget>* pages);
 
+// The browser escapes titles in that list as for HTML (&amp; &lt; &gt; &quot;
+// &#39;); this gives the page's own title back, read in one pass.
+QString UnescapeListTitle(const QString& title);
+
 // The path of the browser's own socket from a /json/version answer
 // ("/devtools/browser/..."), or empty.
 QString ParseBrowserSocketPath(const QByteArray& json);

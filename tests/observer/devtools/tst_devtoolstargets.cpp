@@ -16,6 +16,8 @@ private slots:
     void targetList_data();
     void targetList();
     void targetFields();
+    void listTitleUnescaped_data();
+    void listTitleUnescaped();
     void browserSocketPath_data();
     void browserSocketPath();
     void socketUrlKeepsConfiguredHost();
@@ -66,8 +68,27 @@ void TestDevToolsTargets::targetFields()
         "        \"webSocketDebuggerUrl\":\"ws://evil.test:1/devtools/page/9F2\"}]", &pages));
     QCOMPARE(pages.size(), 1);
     QCOMPARE(pages[0].id, QStringLiteral("9F2"));
-    QCOMPARE(pages[0].title, QStringLiteral("Caf\u00e9 &amp; more"));
+    // The browser escapes titles for HTML; the page's own title comes back.
+    QCOMPARE(pages[0].title, QStringLiteral("Caf\u00e9 & more"));
     QCOMPARE(pages[0].url, QStringLiteral("http://a.test/my%20page?x=1&y=2"));
+}
+
+void TestDevToolsTargets::listTitleUnescaped_data()
+{
+    QTest::addColumn<QString>("listed");
+    QTest::addColumn<QString>("title");
+    QTest::newRow("markup") << "&lt;h1 style=&#39;color:red&#39;&gt;BANK&lt;/h1&gt;" << "<h1 style='color:red'>BANK</h1>";
+    QTest::newRow("quotes") << "&quot;A&quot; &amp; B" << "\"A\" & B";
+    QTest::newRow("read once") << "&amp;lt;" << "&lt;";
+    QTest::newRow("other entities stay") << "&nbsp;&copy; &" << "&nbsp;&copy; &";
+    QTest::newRow("plain") << "Page Alpha" << "Page Alpha";
+}
+
+void TestDevToolsTargets::listTitleUnescaped()
+{
+    QFETCH(QString, listed);
+    QFETCH(QString, title);
+    QCOMPARE(UnescapeListTitle(listed), title);
 }
 
 void TestDevToolsTargets::browserSocketPath_data()

@@ -292,9 +292,11 @@ void TestDevToolsWindowList::titlesOfTabsOpenedLaterAreShown()
     // The pages take a while to arrive: the tabs are listed before their
     // titles are known.
     QStringList expected;
+    // The last title holds a character that the browser's list escapes.
     for (int i = 0; i < 5; ++i) {
-        chromium_.openTab(site_.url(QStringLiteral("/slow/%1").arg(i)));
-        expected << QStringLiteral("Page /slow/%1").arg(i);
+        const QString path = i < 4 ? QStringLiteral("/slow/%1").arg(i) : QStringLiteral("/slow/4'x");
+        chromium_.openTab(site_.url(path));
+        expected << QStringLiteral("Page ") + path;
     }
     const auto titles = [&] {
         QStringList out;
