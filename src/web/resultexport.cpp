@@ -1,5 +1,7 @@
 #include "web/resultexport.h"
 
+#include "web/resultexportcharsets.h"
+
 #include <QBuffer>
 #include <QDir>
 #include <QFile>
@@ -144,7 +146,7 @@ bool WriteResultText(QIODevice* device, QStringView paneText)
 // and those outside the 16-bit range are handled one by one.
 class BodyWriter {
 public:
-    explicit BodyWriter(const QString& charset)
+    explicit BodyWriter(const QString& charset) : charset_(charset)
     {
         if (!charset.isEmpty()) {
             encoder_ = QStringEncoder(charset.toLatin1().constData(), QStringConverter::Flag::Stateless);
@@ -260,11 +262,13 @@ private:
         case Escape:
             return {put(cur, c == u'&' ? "&amp;" : c == u'<' ? "&lt;" : "&gt;"), 1};
         case Break:
-            return {put(cur, "\r\n"), 1};
+            return {put(cur, "<br>\r\n"), 1};
         case End:
             return {nullptr, 0};
         case Lacks:
-            return {putReference(cur, c), 1};
+            // A control character that no reference shows as itself
+            // becomes the replacement character.
+            return {putReference(cur, ReferenceMisread(c) ? 0xFFFD : c), 1};
         case Long:
             out.advance(cur);
             out.convert(encoder_, QStringView(&p[i], 1));
@@ -341,10 +345,14 @@ private:
         return cur;
     }
 
-    // The bytes of S in the set, or nothing when the set lacks it (does not
-    // give it back unchanged).
+    // The bytes of S in the set, or nothing when the set lacks it: when its
+    // bytes do not decode back to S, here or in the viewer.
     QByteArray probe(QStringView s)
     {
+        // An encoder may stand in for a character it lacks with bytes that
+        // decode as the replacement character: never trust those.
+        if (s.size() == 1 && (s.front() == QChar::ReplacementCharacter || ViewerMisreads(charset_, s.front().unicode())))
+            return {};
         probeEncoder_.resetState();
         const QByteArray bytes = probeEncoder_.encode(s);
         if (probeEncoder_.hasError() || bytes.isEmpty())
@@ -366,6 +374,7 @@ private:
         return it.value();
     }
 
+    QString charset_;
     QStringEncoder encoder_;
     QStringEncoder probeEncoder_;
     QStringDecoder probeDecoder_;
