@@ -1,62 +1,162 @@
-// Opening a large RTF document: reading it and building the pane's document,
-// against the baseline of putting the same text into a document as plain
-// text, measured in the same run.
+// Opening a large RTF document against putting the same text into a
+// document as plain text, both measured in this run: time and the memory the
+// load takes (the peak resident size above what the process held before),
+// for documents of 20 MB and 200 MB. Each load runs in a process of its own,
+// the kinds taking turns, and the medians are compared.
+//
+//   bench_rtf [runs]            all sizes, RUNS loads of each kind (3)
+//   bench_rtf --load KIND FILE  one load in this process; prints "ms bytes"
 #include "ui/rtf/documentloader.h"
-#include "ui/rtf/rtfreader.h"
 
 #include <QElapsedTimer>
+#include <QFile>
 #include <QGuiApplication>
+#include <QProcess>
+#include <QTemporaryDir>
 #include <QTextDocument>
 
+#include <algorithm>
 #include <cstdio>
+#include <vector>
 
 namespace {
-QByteArray MakeRtf(int paragraphs, QString* plain)
+
+// Paragraphs of ordinary length, each with bold, italic, coloured and
+// non-ASCII text, written as RTF and as the plain text it holds, until the
+// RTF reaches MEGABYTES.
+void WriteDocuments(int megabytes, const QString& rtfPath, const QString& textPath)
 {
-    QByteArray rtf = "{\\rtf1\\ansi\\ansicpg1252\\deff0{\\fonttbl{\\f0\\fswiss\\fcharset0 Arial;}"
-                     "{\\f1\\froman\\fcharset0 Times New Roman;}}{\\colortbl;\\red255\\green0\\blue0;}\n";
-    for (int i = 0; i < paragraphs; ++i) {
-        rtf += "\\pard\\sa200\\f0\\fs22 Paragraph " + QByteArray::number(i)
+    QFile rtf(rtfPath), text(textPath);
+    if (!rtf.open(QIODevice::WriteOnly) || !text.open(QIODevice::WriteOnly))
+        qFatal("cannot write the documents");
+    rtf.write("{\\rtf1\\ansi\\ansicpg1252\\deff0{\\fonttbl{\\f0\\fswiss\\fcharset0 Arial;}"
+              "{\\f1\\froman\\fcharset0 Times New Roman;}}{\\colortbl;\\red255\\green0\\blue0;}\n");
+    const qint64 target = qint64(megabytes) * 1024 * 1024;
+    QByteArray r, t;
+    for (int i = 0; rtf.size() + r.size() < target; ++i) {
+        r += "\\pard\\sa200\\f0\\fs22 Paragraph " + QByteArray::number(i)
              + " with \\b bold\\b0 , \\i italic\\i0 , {\\cf1 red} and caf\\'e9 text, "
                "\\u8364\\'80 and some more words to make a line of ordinary length.\\par\n";
-        *plain += QStringLiteral("Paragraph %1 with bold, italic, red and café text, € and some more words "
-                                 "to make a line of ordinary length.\n").arg(i);
+        t += "Paragraph " + QByteArray::number(i)
+             + " with bold, italic, red and caf\xC3\xA9 text, \xE2\x82\xAC and some more words to make a line of "
+               "ordinary length.\n";
+        if (r.size() > (1 << 20)) {
+            rtf.write(r);
+            text.write(t);
+            r.clear();
+            t.clear();
+        }
     }
-    rtf += "}";
-    return rtf;
+    rtf.write(r + "}");
+    text.write(t);
 }
 
-template <typename F>
-double Best(F f)
+qint64 StatusValue(const char* key)
 {
-    double best = 1e18;
-    for (int i = 0; i < 3; ++i) {
-        QElapsedTimer t;
-        t.start();
-        f();
-        best = qMin(best, double(t.nsecsElapsed()) / 1e6);
-    }
-    return best;
+    QFile f(QStringLiteral("/proc/self/status"));
+    if (!f.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray& line : f.readAll().split('\n'))
+        if (line.startsWith(key))
+            return line.mid(qstrlen(key)).trimmed().split(' ').first().toLongLong() * 1024;
+    return 0;
 }
+
+// One load: "rtf" and "text" open the file as Open does, "set" puts the
+// file's text, decoded beforehand, into the document as plain text.
+int LoadOnce(const QString& kind, const QString& path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return 2;
+    QByteArray bytes = f.readAll();
+    QString text;
+    if (kind == QLatin1String("set")) {
+        text = verbolo::DecodePlainText(bytes);
+        bytes = QByteArray();
+    }
+    QTextDocument doc;
+    // Forget the peak of the preparation.
+    QFile clear(QStringLiteral("/proc/self/clear_refs"));
+    if (clear.open(QIODevice::WriteOnly))
+        clear.write("5");
+    clear.close();
+    const qint64 before = StatusValue("VmRSS:");
+    QElapsedTimer timer;
+    timer.start();
+    if (kind == QLatin1String("set"))
+        doc.setPlainText(text);
+    else
+        verbolo::ReplaceDocumentContent(&doc, bytes);
+    const double ms = timer.nsecsElapsed() / 1e6;
+    const qint64 peak = StatusValue("VmHWM:");
+    std::printf("%.1f %lld %d\n", ms, static_cast<long long>(peak - before), doc.blockCount());
+    return 0;
+}
+
+struct Sample {
+    double ms = 0;
+    double bytes = 0;
+};
+
+Sample RunChild(const QString& kind, const QString& path)
+{
+    QProcess p;
+    p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    p.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--load"), kind, path});
+    if (!p.waitForFinished(-1) || p.exitCode() != 0)
+        qFatal("load failed: %s", qPrintable(kind));
+    const QList<QByteArray> parts = p.readAllStandardOutput().trimmed().split(' ');
+    return {parts.value(0).toDouble(), parts.value(1).toDouble()};
+}
+
+double Median(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v.empty() ? 0 : v[v.size() / 2];
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
-    QString plain;
-    const QByteArray rtf = MakeRtf(20000, &plain);
-    const double baseline = Best([&] {
-        QTextDocument doc;
-        doc.setPlainText(plain);
-    });
-    const double open = Best([&] {
-        QTextDocument doc;
-        verbolo::ReplaceDocumentContent(&doc, rtf);
-    });
-    const double parse = Best([&] { verbolo::ReadRtf(rtf); });
-    std::printf("RTF document of %lld bytes, %d paragraphs\n", static_cast<long long>(rtf.size()), 20000);
-    std::printf("baseline (plain text into a document): %.1f ms\n", baseline);
-    std::printf("read RTF only:                          %.1f ms  ratio %.2f\n", parse, parse / baseline);
-    std::printf("open RTF (read and build):              %.1f ms  ratio %.2f\n", open, open / baseline);
+    const QStringList args = app.arguments();
+    if (args.size() == 4 && args.at(1) == QLatin1String("--load"))
+        return LoadOnce(args.at(2), args.at(3));
+    const int runs = args.size() > 1 ? std::max(1, args.at(1).toInt()) : 3;
+
+    QTemporaryDir dir;
+    std::printf("%-8s %-26s %10s %10s %8s %8s\n", "size", "load", "ms", "MB", "time x", "memory x");
+    for (int megabytes : {20, 200}) {
+        const QString rtf = dir.filePath(QStringLiteral("doc.rtf"));
+        const QString txt = dir.filePath(QStringLiteral("doc.txt"));
+        WriteDocuments(megabytes, rtf, txt);
+        const struct {
+            const char* kind;
+            const char* title;
+            const QString& path;
+        } loads[] = {
+            {"set", "plain text into document", txt},
+            {"text", "open as plain text file", txt},
+            {"rtf", "open RTF", rtf},
+        };
+        std::vector<double> ms[3], mem[3];
+        for (int r = 0; r < runs; ++r)
+            for (int k = 0; k < 3; ++k) {
+                const Sample s = RunChild(QString::fromLatin1(loads[k].kind), loads[k].path);
+                ms[k].push_back(s.ms);
+                mem[k].push_back(s.bytes);
+            }
+        const double baseMs = Median(ms[0]), baseMem = Median(mem[0]);
+        for (int k = 0; k < 3; ++k)
+            std::printf("%5d MB %-26s %10.0f %10.0f %8.2f %8.2f   (ms %.0f..%.0f)\n", megabytes, loads[k].title,
+                        Median(ms[k]), Median(mem[k]) / 1048576.0, Median(ms[k]) / baseMs, Median(mem[k]) / baseMem,
+                        *std::min_element(ms[k].begin(), ms[k].end()), *std::max_element(ms[k].begin(), ms[k].end()));
+        std::fflush(stdout);
+    }
+    std::printf("goal: open RTF at most 2 x plain text into document, in time and in memory\n");
     return 0;
 }

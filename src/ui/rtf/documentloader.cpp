@@ -7,6 +7,8 @@
 #include <QTextCursor>
 #include <QTextDocument>
 
+#include <algorithm>
+
 namespace verbolo {
 
 QString DecodePlainText(const QByteArray& bytes)
@@ -46,14 +48,68 @@ DocumentKind InsertDocument(const QByteArray& bytes, QTextCursor& cursor)
     return DocumentKind::PlainText;
 }
 
-DocumentKind ReplaceDocumentContent(QTextDocument* doc, const QByteArray& bytes)
-{
-    // Parse before touching the document.
-    std::optional<RtfDocument> rtf = ReadRtf(bytes);
-    QString plain;
-    if (!rtf)
-        plain = DecodePlainText(bytes);
+namespace {
 
+// Reading the file is the first half of the work, writing the document the
+// second; RTF does both at once, paragraph by paragraph.
+class Reporter {
+public:
+    static constexpr qint64 kTotal = 1000;
+
+    explicit Reporter(const LoadMonitor& monitor) : monitor_(monitor) {}
+
+    // False when the load is to stop.
+    bool at(qint64 done)
+    {
+        if (monitor_.progress && done != last_) {
+            monitor_.progress(done, kTotal);
+            last_ = done;
+        }
+        return !(monitor_.cancelled && monitor_.cancelled());
+    }
+
+private:
+    const LoadMonitor& monitor_;
+    qint64 last_ = -1;
+};
+
+// Plain text goes in pieces of this many characters, with a report after each.
+constexpr qsizetype kPlainPiece = 1 << 20;
+
+bool InsertPlainText(QTextCursor& cursor, const QString& text, Reporter& reporter)
+{
+    const QTextCharFormat format;
+    for (qsizetype from = 0; from < text.size();) {
+        qsizetype n = std::min(kPlainPiece, text.size() - from);
+        if (from + n < text.size() && text.at(from + n - 1).isHighSurrogate())
+            --n;   // keep a pair together
+        cursor.insertText(QString::fromRawData(text.constData() + from, n), format);
+        from += n;
+        if (!reporter.at(Reporter::kTotal / 2 + (Reporter::kTotal / 2) * from / text.size()))
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+DocumentKind ReplaceDocumentContent(QTextDocument* doc, const QByteArray& bytes, const LoadMonitor& monitor)
+{
+    Reporter reporter(monitor);
+    if (!reporter.at(0))
+        return DocumentKind::Cancelled;
+    const bool rtf = LooksLikeRtf(bytes);
+    QString plain;
+    if (!rtf) {
+        plain = DecodePlainText(bytes);
+        if (!reporter.at(Reporter::kTotal / 2))
+            return DocumentKind::Cancelled;
+    }
+
+    // A stopped load is taken back through the undo history, which the
+    // document must keep for that while it loads.
+    const bool undoWasOn = doc->isUndoRedoEnabled();
+    doc->setUndoRedoEnabled(true);
     QTextCursor cursor(doc);
     cursor.beginEditBlock();
     cursor.select(QTextCursor::Document);
@@ -61,16 +117,33 @@ DocumentKind ReplaceDocumentContent(QTextDocument* doc, const QByteArray& bytes)
     cursor.setBlockFormat(QTextBlockFormat());
     cursor.setBlockCharFormat(QTextCharFormat());
     cursor.setCharFormat(QTextCharFormat());
-    DocumentKind kind;
+    bool done;
     if (rtf) {
-        InsertRtfDocument(*rtf, cursor);
-        kind = DocumentKind::Rtf;
+        RtfParagraphWriter writer(cursor);
+        const RtfReadResult read = ReadRtf(
+            bytes,
+            [&writer](RtfParagraph&& p) {
+                writer.add(p);
+                return true;
+            },
+            [&reporter](qsizetype at, qsizetype total) {
+                return reporter.at(total > 0 ? Reporter::kTotal * at / total : Reporter::kTotal);
+            });
+        done = read == RtfReadResult::Read;
     } else {
-        cursor.insertText(plain, QTextCharFormat());
-        kind = DocumentKind::PlainText;
+        done = InsertPlainText(cursor, plain, reporter);
     }
     cursor.endEditBlock();
-    return kind;
+    if (!done) {
+        doc->undo();
+        doc->clearUndoRedoStacks(QTextDocument::RedoStack);
+    }
+    if (!undoWasOn)
+        doc->setUndoRedoEnabled(false);
+    if (!done)
+        return DocumentKind::Cancelled;
+    reporter.at(Reporter::kTotal);
+    return rtf ? DocumentKind::Rtf : DocumentKind::PlainText;
 }
 
 } // namespace verbolo

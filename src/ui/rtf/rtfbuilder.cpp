@@ -55,34 +55,40 @@ QTextBlockFormat ToBlockFormat(const RtfParagraphFormat& p)
     return b;
 }
 
-void InsertRtfDocument(const RtfDocument& doc, QTextCursor& cursor)
+RtfParagraphWriter::RtfParagraphWriter(QTextCursor& cursor) : cursor_(cursor) {}
+
+const QTextCharFormat& RtfParagraphWriter::converted(const RtfCharFormat& f)
 {
     // Documents use few distinct formats: convert each once.
-    std::vector<std::pair<RtfCharFormat, QTextCharFormat>> cache;
-    auto convert = [&cache](const RtfCharFormat& f) -> const QTextCharFormat& {
-        for (const auto& entry : cache)
-            if (entry.first == f)
-                return entry.second;
-        if (cache.size() >= 64)
-            cache.erase(cache.begin());
-        cache.emplace_back(f, ToCharFormat(f));
-        return cache.back().second;
-    };
-    bool first = true;
-    for (const RtfParagraph& para : doc.paragraphs) {
-        const QTextBlockFormat block = ToBlockFormat(para.format);
-        const QTextCharFormat blockChars = para.runs.isEmpty() ? QTextCharFormat()
-                                                               : convert(para.runs.first().format);
-        if (first) {
-            cursor.setBlockFormat(block);
-            cursor.setBlockCharFormat(blockChars);
-            first = false;
-        } else {
-            cursor.insertBlock(block, blockChars);
-        }
-        for (const RtfRun& run : para.runs)
-            cursor.insertText(run.text, convert(run.format));
+    for (const auto& entry : cache_)
+        if (entry.first == f)
+            return entry.second;
+    if (cache_.size() >= 64)
+        cache_.erase(cache_.begin());
+    cache_.emplace_back(f, ToCharFormat(f));
+    return cache_.back().second;
+}
+
+void RtfParagraphWriter::add(const RtfParagraph& para)
+{
+    const QTextBlockFormat block = ToBlockFormat(para.format);
+    const QTextCharFormat blockChars = para.runs.isEmpty() ? QTextCharFormat() : converted(para.runs.first().format);
+    if (first_) {
+        cursor_.setBlockFormat(block);
+        cursor_.setBlockCharFormat(blockChars);
+        first_ = false;
+    } else {
+        cursor_.insertBlock(block, blockChars);
     }
+    for (const RtfRun& run : para.runs)
+        cursor_.insertText(run.text, converted(run.format));
+}
+
+void InsertRtfDocument(const RtfDocument& doc, QTextCursor& cursor)
+{
+    RtfParagraphWriter writer(cursor);
+    for (const RtfParagraph& para : doc.paragraphs)
+        writer.add(para);
 }
 
 } // namespace verbolo

@@ -8,13 +8,30 @@
 #include <QTextCharFormat>
 #include <QTextCursor>
 
+#include <utility>
+#include <vector>
+
 namespace verbolo {
 
 QTextCharFormat ToCharFormat(const RtfCharFormat& format);
 QTextBlockFormat ToBlockFormat(const RtfParagraphFormat& format);
 
-// Inserts DOC at CURSOR. The first paragraph takes over the cursor's block;
-// each further one starts a new block.
+// Writes paragraphs one after the other at a cursor. The first paragraph
+// takes over the cursor's block; each further one starts a new block.
+class RtfParagraphWriter {
+public:
+    explicit RtfParagraphWriter(QTextCursor& cursor);
+    void add(const RtfParagraph& paragraph);
+
+private:
+    const QTextCharFormat& converted(const RtfCharFormat& format);
+
+    QTextCursor& cursor_;
+    bool first_ = true;
+    std::vector<std::pair<RtfCharFormat, QTextCharFormat>> cache_;
+};
+
+// Inserts DOC at CURSOR.
 void InsertRtfDocument(const RtfDocument& doc, QTextCursor& cursor);
 
 } // namespace verbolo

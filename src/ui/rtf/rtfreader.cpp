@@ -29,20 +29,30 @@ struct GroupState {
     RtfParagraphFormat paragraph;
     int font = -1;        // \f number; -1: none chosen
     int unicodeSkip = 1;  // \uc
+    bool hidden = false;  // \v: text that is not shown
 };
 
 class Reader {
 public:
-    explicit Reader(const QByteArray& bytes) : data_(bytes) {}
+    // Reads from START, where the document's first group opens.
+    Reader(const QByteArray& bytes, qsizetype start, const RtfParagraphSink& sink, const RtfReadProgress& progress)
+        : data_(bytes), pos_(start), sink_(sink), progress_(progress)
+    {
+    }
 
-    RtfDocument run()
+    RtfReadResult run()
     {
         stack_.reserve(64);
         stack_.push_back(GroupState{});
         const qsizetype n = data_.size();
         const char* p = data_.constData();
-        pos_ = 0;
+        qsizetype nextReport = pos_;
         while (pos_ < n && !finished_) {
+            if (pos_ >= nextReport) {
+                if (progress_ && !progress_(pos_, n))
+                    return RtfReadResult::Cancelled;
+                nextReport = pos_ + kReportEvery;
+            }
             const char c = p[pos_];
             if (c == '{') {
                 ++pos_;
@@ -70,7 +80,11 @@ public:
         }
         flushBytes();
         endDocument();
-        return std::move(doc_);
+        if (cancelled_)
+            return RtfReadResult::Cancelled;
+        if (progress_ && !progress_(n, n))
+            return RtfReadResult::Cancelled;
+        return RtfReadResult::Read;
     }
 
 private:
@@ -110,6 +124,8 @@ private:
     {
         switch (state().destination) {
         case Destination::Text:
+            if (state().hidden)
+                break;
             if (c == '\t') {
                 flushBytes();
                 appendText(QString(QLatin1Char('\t')));
@@ -146,7 +162,7 @@ private:
             if (it != fonts_.constEnd() && it->codePage > 0)
                 return it->codePage;
         }
-        return doc_.codePage;
+        return codePage_;
     }
 
     static bool IsAscii(const QByteArray& bytes)
@@ -194,6 +210,12 @@ private:
     void appendUnit(char16_t unit)
     {
         flushBytes();
+        if (state().hidden)
+            return;
+        // Picture fonts written as Unicode use the private-use page U+F0xx.
+        const SymbolFont symbols = currentSymbolFont();
+        if (symbols != SymbolFont::None && unit >= 0xF020 && unit <= 0xF0FF)
+            unit = SymbolFontCharacter(symbols, static_cast<unsigned char>(unit & 0xFF));
         appendText(QString(QChar(unit)));
     }
 
@@ -210,16 +232,25 @@ private:
         flushBytes();
         flushRun();
         paragraph_.format = state().paragraph;
-        doc_.paragraphs.append(std::move(paragraph_));
+        hand(std::move(paragraph_));
         paragraph_ = RtfParagraph{};
+    }
+
+    void hand(RtfParagraph&& paragraph)
+    {
+        ++paragraphs_;
+        if (!cancelled_ && !sink_(std::move(paragraph))) {
+            cancelled_ = true;
+            finished_ = true;
+        }
     }
 
     void endDocument()
     {
         flushRun();
-        if (!paragraph_.runs.isEmpty() || doc_.paragraphs.isEmpty()) {
+        if (!paragraph_.runs.isEmpty() || paragraphs_ == 0) {
             paragraph_.format = state().paragraph;
-            doc_.paragraphs.append(std::move(paragraph_));
+            hand(std::move(paragraph_));
         }
     }
 
@@ -331,8 +362,10 @@ private:
                 return;
             }
             const char byte = static_cast<char>(hi * 16 + lo);
-            if (state().destination == Destination::Text)
-                pendingBytes_.append(byte);
+            if (state().destination == Destination::Text) {
+                if (!state().hidden)
+                    pendingBytes_.append(byte);
+            }
             else if (state().destination == Destination::FontTable)
                 fontNameBytes_.append(byte);
             return;
@@ -371,8 +404,10 @@ private:
 
     void emitSpecial(char16_t unit)
     {
-        if (state().destination == Destination::Text)
-            appendUnit(unit);
+        if (state().destination == Destination::Text && !state().hidden) {
+            flushBytes();
+            appendText(QString(QChar(unit)));
+        }
     }
 
     void controlWord(const QByteArray& w, bool hasParam, int param)
@@ -445,13 +480,13 @@ private:
         // Document settings.
         if (w == "ansicpg") {
             if (hasParam && !EncodingNameForCodePage(param).isEmpty())
-                doc_.codePage = param;
+                codePage_ = param;
             return;
         }
-        if (w == "ansi") { doc_.codePage = 1252; return; }
-        if (w == "mac") { doc_.codePage = 10000; return; }
-        if (w == "pc") { doc_.codePage = 437; return; }
-        if (w == "pca") { doc_.codePage = 850; return; }
+        if (w == "ansi") { codePage_ = 1252; return; }
+        if (w == "mac") { codePage_ = 10000; return; }
+        if (w == "pc") { codePage_ = 437; return; }
+        if (w == "pca") { codePage_ = 850; return; }
         if (w == "deff") {
             defaultFont_ = hasParam ? param : -1;
             stack_.front().font = defaultFont_;
@@ -475,7 +510,8 @@ private:
 
         // Text that control words stand for.
         if (w == "par" || w == "sect" || w == "page" || w == "row") {
-            if (s.destination == Destination::Text)
+            // A hidden paragraph mark joins its paragraph to the next.
+            if (s.destination == Destination::Text && !s.hidden)
                 endParagraph();
             return;
         }
@@ -489,11 +525,13 @@ private:
         const bool on = !hasParam || param != 0;
         if (w == "plain") {
             f = RtfCharFormat{};
+            s.hidden = false;
             s.font = defaultFont_;
             applyFont(s);
             return;
         }
         if (w == "b") { f.bold = on; return; }
+        if (w == "v") { s.hidden = on; return; }
         if (w == "i") { f.italic = on; return; }
         if (w == "strike" || w == "striked") { f.strike = on; return; }
         if (w == "ulnone") { f.underline = false; return; }
@@ -559,7 +597,7 @@ private:
         }
         FontEntry entry;
         entry.codePage = fontCodePage_;
-        entry.name = DecodeCodePage(fontCodePage_ > 0 ? fontCodePage_ : doc_.codePage, fontNameBytes_)
+        entry.name = DecodeCodePage(fontCodePage_ > 0 ? fontCodePage_ : codePage_, fontNameBytes_)
                          .trimmed();
         entry.name.remove(QChar(QChar::ReplacementCharacter));
         if (entry.name.size() > 64)
@@ -579,8 +617,15 @@ private:
                 applyFont(g);
     }
 
+    static constexpr qsizetype kReportEvery = 256 * 1024;   // bytes read between reports
+
     const QByteArray& data_;
     qsizetype pos_ = 0;
+    const RtfParagraphSink& sink_;
+    const RtfReadProgress& progress_;
+    bool cancelled_ = false;
+    qsizetype paragraphs_ = 0;
+    int codePage_ = 1252;
     std::vector<GroupState> stack_;
     int overflow_ = 0;
     bool finished_ = false;
@@ -601,12 +646,11 @@ private:
     QString runText_;
     RtfCharFormat runFormat_;
     RtfParagraph paragraph_;
-    RtfDocument doc_;
 };
 
 } // namespace
 
-bool LooksLikeRtf(const QByteArray& bytes)
+qsizetype RtfStart(const QByteArray& bytes)
 {
     qsizetype i = 0;
     if (bytes.startsWith("\xEF\xBB\xBF"))
@@ -614,15 +658,34 @@ bool LooksLikeRtf(const QByteArray& bytes)
     while (i < bytes.size() && (bytes.at(i) == ' ' || bytes.at(i) == '\t' || bytes.at(i) == '\r'
                                 || bytes.at(i) == '\n'))
         ++i;
-    return bytes.mid(i, 5) == "{\\rtf";
+    return QByteArrayView(bytes).sliced(i).startsWith("{\\rtf") ? i : -1;
+}
+
+bool LooksLikeRtf(const QByteArray& bytes)
+{
+    return RtfStart(bytes) >= 0;
+}
+
+RtfReadResult ReadRtf(const QByteArray& bytes, const RtfParagraphSink& sink, const RtfReadProgress& progress)
+{
+    const qsizetype start = RtfStart(bytes);
+    if (start < 0)
+        return RtfReadResult::NotRtf;
+    Reader reader(bytes, start, sink, progress);
+    return reader.run();
 }
 
 std::optional<RtfDocument> ReadRtf(const QByteArray& bytes)
 {
-    if (!LooksLikeRtf(bytes))
+    RtfDocument doc;
+    const RtfReadResult result = ReadRtf(
+        bytes, [&doc](RtfParagraph&& p) {
+            doc.paragraphs.append(std::move(p));
+            return true;
+        });
+    if (result != RtfReadResult::Read)
         return std::nullopt;
-    Reader reader(bytes);
-    return reader.run();
+    return doc;
 }
 
 } // namespace verbolo
