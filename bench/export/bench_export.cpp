@@ -1,6 +1,7 @@
 // The result export of a 10 MB target text, against copying the same bytes
-// to a file, both measured in this run. Prints one ratio per target
-// language; the goal is at most 3.
+// to a file, both measured in this run, turn about, and compared by their
+// medians. Prints one ratio per target language, with the spread of the
+// runs; the goal is at most 3 (Latin-script and Japanese results above all).
 #include "web/resultexport.h"
 
 #include <QCoreApplication>
@@ -12,6 +13,7 @@
 #include <cstdio>
 #include <functional>
 #include <utility>
+#include <vector>
 
 using namespace verbolo;
 
@@ -32,21 +34,30 @@ QString MakeText(const QString& paragraph)
     return text;
 }
 
-// Runs both, turn about, and keeps the fastest time of each: the machine's
-// other work only ever adds time.
-std::pair<double, double> Fastest(int runs, const std::function<void()>& a, const std::function<void()>& b)
+struct Times {
+    std::vector<double> a, b;
+};
+
+// Runs both, turn about, RUNS times each.
+Times TurnAbout(int runs, const std::function<void()>& a, const std::function<void()>& b)
 {
-    double bestA = 1e300, bestB = 1e300;
+    Times times;
     for (int i = 0; i < runs; ++i) {
         QElapsedTimer t;
         t.start();
         a();
-        bestA = std::min(bestA, t.nsecsElapsed() / 1e6);
+        times.a.push_back(t.nsecsElapsed() / 1e6);
         t.start();
         b();
-        bestB = std::min(bestB, t.nsecsElapsed() / 1e6);
+        times.b.push_back(t.nsecsElapsed() / 1e6);
     }
-    return {bestA, bestB};
+    return times;
+}
+
+double Median(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
 }
 } // namespace
 
@@ -65,8 +76,8 @@ int main(int argc, char* argv[])
         {"Russian", "ru", QString::fromUtf8("Это результат перевода. Погода в Москве ясная, температура двадцать пять градусов. <и> A&B €")},
         {"Portuguese", "pt", QString::fromUtf8("Este é o resultado da tradução. O tempo em Lisboa está ensolarado, vinte e cinco graus. <e> A&B €")},
     };
-    std::printf("%-11s %10s %12s %12s %7s %14s\n", "target", "MB (UTF-8)", "copy ms", "export ms", "ratio",
-                "2 writes only");
+    std::printf("%-11s %10s %12s %12s %7s %14s %16s\n", "target", "MB (UTF-8)", "copy ms", "export ms", "ratio",
+                "2 writes only", "ratio per run");
     double worst = 0;
     for (const auto& c : cases) {
         const QString text = MakeText(c.paragraph);
@@ -74,8 +85,8 @@ int main(int argc, char* argv[])
         const QString copyPath = dir.filePath("copy.txt");
         ResultExport exporter(dir.path());
         const QString charset = TargetCharsetFor(QString::fromLatin1(c.code));
-        const auto [copy, exported] = Fastest(
-            9,
+        const Times times = TurnAbout(
+            15,
             [&] {
                 QFile f(copyPath);
                 if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(bytes) != bytes.size())
@@ -89,8 +100,8 @@ int main(int argc, char* argv[])
         // its two files: the part of the work no conversion can save.
         const QByteArray txt = ResultTextBytes(text);
         const QByteArray htm = ResultHtmlBytes(text, charset);
-        const auto [floor, unused] = Fastest(
-            5,
+        const Times floorTimes = TurnAbout(
+            7,
             [&] {
                 for (const auto& [name, data] : {std::pair{"floor.txt", &txt}, std::pair{"floor.htm", &htm}}) {
                     QFile f(dir.filePath(QString::fromLatin1(name)));
@@ -99,11 +110,16 @@ int main(int argc, char* argv[])
                 }
             },
             [] {});
+        const double copy = Median(times.a), exported = Median(times.b), floor = Median(floorTimes.a);
+        std::vector<double> ratios;
+        for (size_t i = 0; i < times.a.size(); ++i)
+            ratios.push_back(times.b[i] / times.a[i]);
+        std::sort(ratios.begin(), ratios.end());
         const double ratio = exported / copy;
         worst = std::max(worst, ratio);
-        std::printf("%-11s %10.1f %12.1f %12.1f %7.2f %14.2f\n", c.name, bytes.size() / 1048576.0, copy, exported,
-                    ratio, floor / copy);
+        std::printf("%-11s %10.1f %12.1f %12.1f %7.2f %14.2f %7.2f..%-7.2f\n", c.name, bytes.size() / 1048576.0, copy,
+                    exported, ratio, floor / copy, ratios.front(), ratios.back());
     }
-    std::printf("worst ratio: %.2f (goal: at most 3)\n", worst);
+    std::printf("worst ratio of medians: %.2f (goal: at most 3)\n", worst);
     return 0;
 }

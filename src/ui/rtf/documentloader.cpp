@@ -6,8 +6,10 @@
 #include <QStringDecoder>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QTextDocumentFragment>
 
 #include <algorithm>
+#include <memory>
 
 namespace verbolo {
 
@@ -91,6 +93,16 @@ bool InsertPlainText(QTextCursor& cursor, const QString& text, Reporter& reporte
     return true;
 }
 
+// Empties the document, with the formats of an empty one.
+void ResetContent(QTextCursor& cursor)
+{
+    cursor.select(QTextCursor::Document);
+    cursor.removeSelectedText();
+    cursor.setBlockFormat(QTextBlockFormat());
+    cursor.setBlockCharFormat(QTextCharFormat());
+    cursor.setCharFormat(QTextCharFormat());
+}
+
 } // namespace
 
 DocumentKind ReplaceDocumentContent(QTextDocument* doc, const QByteArray& bytes, const LoadMonitor& monitor)
@@ -106,17 +118,19 @@ DocumentKind ReplaceDocumentContent(QTextDocument* doc, const QByteArray& bytes,
             return DocumentKind::Cancelled;
     }
 
-    // A stopped load is taken back through the undo history, which the
-    // document must keep for that while it loads.
-    const bool undoWasOn = doc->isUndoRedoEnabled();
-    doc->setUndoRedoEnabled(true);
+    // Opening a document, like putting text into the document as plain
+    // text, starts a new undo history: recording every run of a large
+    // document would double its cost. A stopped load puts back a copy of
+    // what the document held.
+    std::unique_ptr<QTextDocument> before;
+    if (monitor.cancelled)
+        before.reset(doc->clone());
+    const bool wasModified = doc->isModified();
+    const bool undo = doc->isUndoRedoEnabled();
+    doc->setUndoRedoEnabled(false);
     QTextCursor cursor(doc);
     cursor.beginEditBlock();
-    cursor.select(QTextCursor::Document);
-    cursor.removeSelectedText();
-    cursor.setBlockFormat(QTextBlockFormat());
-    cursor.setBlockCharFormat(QTextCharFormat());
-    cursor.setCharFormat(QTextCharFormat());
+    ResetContent(cursor);
     bool done;
     if (rtf) {
         RtfParagraphWriter writer(cursor);
@@ -129,19 +143,22 @@ DocumentKind ReplaceDocumentContent(QTextDocument* doc, const QByteArray& bytes,
             [&reporter](qsizetype at, qsizetype total) {
                 return reporter.at(total > 0 ? Reporter::kTotal * at / total : Reporter::kTotal);
             });
+        writer.finish();
         done = read == RtfReadResult::Read;
     } else {
         done = InsertPlainText(cursor, plain, reporter);
     }
-    cursor.endEditBlock();
     if (!done) {
-        doc->undo();
-        doc->clearUndoRedoStacks(QTextDocument::RedoStack);
+        ResetContent(cursor);
+        if (before)
+            cursor.insertFragment(QTextDocumentFragment(before.get()));
     }
-    if (!undoWasOn)
-        doc->setUndoRedoEnabled(false);
-    if (!done)
+    cursor.endEditBlock();
+    doc->setUndoRedoEnabled(undo);
+    if (!done) {
+        doc->setModified(wasModified);
         return DocumentKind::Cancelled;
+    }
     reporter.at(Reporter::kTotal);
     return rtf ? DocumentKind::Rtf : DocumentKind::PlainText;
 }

@@ -35,10 +35,11 @@ QString DecodePlainText(const QByteArray& bytes);
 // Inserts the document held in BYTES at CURSOR and says how it was read.
 DocumentKind InsertDocument(const QByteArray& bytes, QTextCursor& cursor);
 
-// Replaces the whole content of DOC with the document in BYTES, as one step
-// that Undo takes back. Plain text takes the document's default format.
-// The document is written as it is read, so that no second copy of it is
-// held; MONITOR may stop the load, which then takes back what it wrote.
+// Replaces the whole content of DOC with the document in BYTES and starts a
+// new undo history, as putting plain text into a document does. Plain text
+// takes the document's default format. The document is written as it is
+// read, so that no second copy of it is held; when MONITOR can stop the
+// load, a copy of what DOC held is kept and put back if it does.
 DocumentKind ReplaceDocumentContent(QTextDocument* doc, const QByteArray& bytes, const LoadMonitor& monitor = {});
 
 } // namespace verbolo

@@ -71,17 +71,52 @@ const QTextCharFormat& RtfParagraphWriter::converted(const RtfCharFormat& f)
 
 void RtfParagraphWriter::add(const RtfParagraph& para)
 {
-    const QTextBlockFormat block = ToBlockFormat(para.format);
-    const QTextCharFormat blockChars = para.runs.isEmpty() ? QTextCharFormat() : converted(para.runs.first().format);
-    if (first_) {
-        cursor_.setBlockFormat(block);
-        cursor_.setBlockCharFormat(blockChars);
-        first_ = false;
+    // A paragraph in the same paragraph format that begins in the format of
+    // the text before it goes in with that text, after a paragraph
+    // separator, which starts its block in those formats: one insertion for
+    // many paragraphs of a plainly formatted document.
+    const bool joins = !first_ && open_ && para.format == block_ && !para.runs.isEmpty()
+                       && para.runs.first().format == format_;
+    if (joins) {
+        pending_ += QChar(QChar::ParagraphSeparator);
     } else {
-        cursor_.insertBlock(block, blockChars);
+        flush();
+        const QTextBlockFormat block = ToBlockFormat(para.format);
+        const QTextCharFormat blockChars = para.runs.isEmpty() ? QTextCharFormat()
+                                                               : converted(para.runs.first().format);
+        if (first_) {
+            cursor_.setBlockFormat(block);
+            cursor_.setBlockCharFormat(blockChars);
+            first_ = false;
+        } else {
+            cursor_.insertBlock(block, blockChars);
+        }
+        block_ = para.format;
+        open_ = false;
     }
-    for (const RtfRun& run : para.runs)
-        cursor_.insertText(run.text, converted(run.format));
+    for (const RtfRun& run : para.runs) {
+        if (!open_ || !(run.format == format_)) {
+            flush();
+            format_ = run.format;
+            open_ = true;
+        }
+        pending_ += run.text;
+        if (pending_.size() >= kPiece)
+            flush();
+    }
+}
+
+void RtfParagraphWriter::finish()
+{
+    flush();
+}
+
+void RtfParagraphWriter::flush()
+{
+    if (pending_.isEmpty())
+        return;
+    cursor_.insertText(pending_, converted(format_));
+    pending_.resize(0);
 }
 
 void InsertRtfDocument(const RtfDocument& doc, QTextCursor& cursor)
@@ -89,6 +124,7 @@ void InsertRtfDocument(const RtfDocument& doc, QTextCursor& cursor)
     RtfParagraphWriter writer(cursor);
     for (const RtfParagraph& para : doc.paragraphs)
         writer.add(para);
+    writer.finish();
 }
 
 } // namespace verbolo

@@ -69,6 +69,15 @@ public:
                 controlSequence();
             } else if (c == '\r' || c == '\n') {
                 ++pos_;
+            } else if (skipChars_ == 0 && state().destination == Destination::Text && !state().hidden
+                       && static_cast<unsigned char>(c) >= 0x20) {
+                // A stretch of text, taken whole.
+                const qsizetype from = pos_;
+                while (pos_ < n && IsPlainTextByte(p[pos_]))
+                    ++pos_;
+                if (pos_ == from)
+                    ++pos_;   // cannot happen: C is plain text
+                pendingBytes_.append(p + from, pos_ - from);
             } else {
                 ++pos_;
                 if (skipChars_ > 0) {
@@ -89,6 +98,13 @@ public:
 
 private:
     GroupState& state() { return stack_.back(); }
+
+    // Text that stands for itself: not markup, not a line end, no control
+    // character (a tab is one).
+    static bool IsPlainTextByte(char c)
+    {
+        return static_cast<unsigned char>(c) >= 0x20 && c != '{' && c != '}' && c != '\\';
+    }
 
     void openGroup()
     {
@@ -183,27 +199,34 @@ private:
     {
         if (pendingBytes_.isEmpty())
             return;
-        QString decoded;
         const SymbolFont symbols = currentSymbolFont();
-        if (symbols != SymbolFont::None)
-            decoded = DecodeSymbolFont(symbols, pendingBytes_);
-        else if (IsAscii(pendingBytes_))
-            decoded = QString::fromLatin1(pendingBytes_);   // the same in every code page
-        else
-            decoded = DecodeCodePage(currentCodePage(), pendingBytes_);
-        pendingBytes_.clear();
-        appendText(decoded);
+        if (symbols != SymbolFont::None) {
+            appendText(DecodeSymbolFont(symbols, pendingBytes_));
+        } else if (IsAscii(pendingBytes_)) {
+            // The same in every code page.
+            startRun();
+            runText_.append(QLatin1StringView(pendingBytes_));
+        } else {
+            appendText(DecodeCodePage(currentCodePage(), pendingBytes_));
+        }
+        pendingBytes_.resize(0);
+    }
+
+    // Makes the run being collected one in the current format.
+    void startRun()
+    {
+        const RtfCharFormat& f = state().chars;
+        if (!runText_.isEmpty() && !(runFormat_ == f))
+            flushRun();
+        if (runText_.isEmpty())
+            runFormat_ = f;
     }
 
     void appendText(const QString& text)
     {
         if (text.isEmpty())
             return;
-        const RtfCharFormat& f = state().chars;
-        if (!runText_.isEmpty() && !(runFormat_ == f))
-            flushRun();
-        if (runText_.isEmpty())
-            runFormat_ = f;
+        startRun();
         runText_ += text;
     }
 
@@ -223,8 +246,10 @@ private:
     {
         if (runText_.isEmpty())
             return;
-        paragraph_.runs.append(RtfRun{Sanitised(runText_), runFormat_});
-        runText_.clear();
+        if (NeedsSanitising(runText_))
+            runText_ = Sanitised(runText_);
+        paragraph_.runs.append(RtfRun{std::move(runText_), runFormat_});
+        runText_ = QString();
     }
 
     void endParagraph()
@@ -252,6 +277,17 @@ private:
             paragraph_.format = state().paragraph;
             hand(std::move(paragraph_));
         }
+    }
+
+    static bool NeedsSanitising(const QString& text)
+    {
+        for (const QChar c : text) {
+            const char16_t u = c.unicode();
+            if ((u < 0x20 && u != u'\t') || (u >= 0xD800 && u <= 0xDFFF) || u == 0x2029 || u == 0xFFFC
+                || u == 0xFDD0 || u == 0xFDD1 || u >= 0xFFFE)
+                return true;
+        }
+        return false;
     }
 
     // Lone surrogates (a \u pair cut in half) and control characters that a
@@ -303,8 +339,7 @@ private:
         const qsizetype wordStart = pos_;
         while (pos_ < n && IsLetter(p[pos_]))
             ++pos_;
-        const QByteArray word =
-            QByteArray::fromRawData(p + wordStart, qMin<qsizetype>(pos_ - wordStart, kMaxWordLength));
+        const QByteArrayView word(p + wordStart, qMin<qsizetype>(pos_ - wordStart, kMaxWordLength));
         bool hasParam = false;
         long long value = 0;
         bool negative = false;
@@ -372,7 +407,7 @@ private:
         }
         if (c == '\r' || c == '\n') {
             // A backslash before a line end is a paragraph mark.
-            controlWord(QByteArray::fromRawData("par", 3), false, 0);
+            controlWord("par", false, 0);
             return;
         }
         if (skipChars_ > 0 && c != '*') {
@@ -410,10 +445,12 @@ private:
         }
     }
 
-    void controlWord(const QByteArray& w, bool hasParam, int param)
+    void controlWord(QByteArrayView name, bool hasParam, int param)
     {
         flushBytes();
-        if (w == "bin") {
+        const RtfKeyword keyword = LookUpKeyword(name);
+        const RtfWord w = keyword.word;
+        if (w == RtfWord::Binary) {
             // Binary data of PARAM bytes follows; it is never text.
             const qsizetype left = data_.size() - pos_;
             pos_ += hasParam && param > 0 ? qMin<qsizetype>(param, left) : 0;
@@ -424,81 +461,84 @@ private:
             return;
         }
         GroupState& s = state();
-        if (s.destination == Destination::Skip)
-            return;
+        if (s.destination == Destination::Skip || w == RtfWord::Unknown)
+            return;   // anything unknown changes nothing that a pane shows
 
         // Destinations.
-        if (w == "fonttbl") {
+        switch (w) {
+        case RtfWord::FontTable:
             s.destination = Destination::FontTable;
             fontNumber_ = -1;
             fontCodePage_ = 0;
             fontNameBytes_.clear();
             return;
-        }
-        if (w == "colortbl") {
+        case RtfWord::ColorTable:
             s.destination = Destination::ColorTable;
             colors_.clear();
             colorParts_ = 0;
             colorHasParts_ = false;
             return;
-        }
-        if (IsSkippedDestination(w)) {
+        case RtfWord::Skipped:
             s.destination = Destination::Skip;
             return;
+        default:
+            break;
         }
 
         if (s.destination == Destination::FontTable) {
-            if (w == "f") {
+            if (w == RtfWord::Font) {
                 finishFontEntry();
                 fontNumber_ = hasParam ? param : -1;
                 fontCodePage_ = 0;
                 fontSymbols_ = false;
-            } else if (w == "fcharset") {
+            } else if (w == RtfWord::FontCharset) {
                 fontSymbols_ = param == 2;
                 if (fontCodePage_ == 0)
                     fontCodePage_ = CodePageForCharset(param);
-            } else if (w == "cpg") {
+            } else if (w == RtfWord::CodePage) {
                 fontCodePage_ = param;
             }
             return;
         }
         if (s.destination == Destination::ColorTable) {
             const unsigned part = static_cast<unsigned>(qBound(0, param, 255));
-            if (w == "red") {
+            if (w == RtfWord::Red) {
                 colorParts_ = (colorParts_ & 0x00FFFFu) | (part << 16);
                 colorHasParts_ = true;
-            } else if (w == "green") {
+            } else if (w == RtfWord::Green) {
                 colorParts_ = (colorParts_ & 0xFF00FFu) | (part << 8);
                 colorHasParts_ = true;
-            } else if (w == "blue") {
+            } else if (w == RtfWord::Blue) {
                 colorParts_ = (colorParts_ & 0xFFFF00u) | part;
                 colorHasParts_ = true;
             }
             return;
         }
 
+        RtfCharFormat& f = s.chars;
+        RtfParagraphFormat& pf = s.paragraph;
+        const bool on = !hasParam || param != 0;
+        const int twips = qBound(-31680, param, 31680);   // 22 inches either way
+        switch (w) {
         // Document settings.
-        if (w == "ansicpg") {
+        case RtfWord::AnsiCodePage:
             if (hasParam && !EncodingNameForCodePage(param).isEmpty())
                 codePage_ = param;
             return;
-        }
-        if (w == "ansi") { codePage_ = 1252; return; }
-        if (w == "mac") { codePage_ = 10000; return; }
-        if (w == "pc") { codePage_ = 437; return; }
-        if (w == "pca") { codePage_ = 850; return; }
-        if (w == "deff") {
+        case RtfWord::Ansi: codePage_ = 1252; return;
+        case RtfWord::Mac: codePage_ = 10000; return;
+        case RtfWord::Pc: codePage_ = 437; return;
+        case RtfWord::Pca: codePage_ = 850; return;
+        case RtfWord::DefaultFont:
             defaultFont_ = hasParam ? param : -1;
             stack_.front().font = defaultFont_;
             if (stack_.size() > 1)
                 s.font = defaultFont_;
             return;
-        }
-        if (w == "uc") {
+        case RtfWord::UnicodeSkip:
             s.unicodeSkip = hasParam ? qBound(0, param, 16) : 1;
             return;
-        }
-        if (w == "u") {
+        case RtfWord::Unicode: {
             int code = param;
             if (code < 0)
                 code += 65536;
@@ -509,71 +549,53 @@ private:
         }
 
         // Text that control words stand for.
-        if (w == "par" || w == "sect" || w == "page" || w == "row") {
+        case RtfWord::Paragraph:
             // A hidden paragraph mark joins its paragraph to the next.
             if (s.destination == Destination::Text && !s.hidden)
                 endParagraph();
             return;
-        }
-        if (const char16_t special = SpecialCharacter(w)) {
-            emitSpecial(special);
+        case RtfWord::Special:
+            emitSpecial(keyword.character);
             return;
-        }
 
         // Character formatting.
-        RtfCharFormat& f = s.chars;
-        const bool on = !hasParam || param != 0;
-        if (w == "plain") {
+        case RtfWord::Plain:
             f = RtfCharFormat{};
             s.hidden = false;
             s.font = defaultFont_;
             applyFont(s);
             return;
-        }
-        if (w == "b") { f.bold = on; return; }
-        if (w == "v") { s.hidden = on; return; }
-        if (w == "i") { f.italic = on; return; }
-        if (w == "strike" || w == "striked") { f.strike = on; return; }
-        if (w == "ulnone") { f.underline = false; return; }
-        if (IsUnderlineWord(w)) {
-            f.underline = on;
-            return;
-        }
-        if (w == "fs") {
-            f.halfPoints = hasParam ? qBound(2, param, 3276) : 24;
-            return;
-        }
-        if (w == "f") {
+        case RtfWord::Bold: f.bold = on; return;
+        case RtfWord::Hidden: s.hidden = on; return;
+        case RtfWord::Italic: f.italic = on; return;
+        case RtfWord::Strike: f.strike = on; return;
+        case RtfWord::UnderlineNone: f.underline = false; return;
+        case RtfWord::Underline: f.underline = on; return;
+        case RtfWord::FontSize: f.halfPoints = hasParam ? qBound(2, param, 3276) : 24; return;
+        case RtfWord::Font:
             s.font = hasParam ? param : -1;
             applyFont(s);
             return;
-        }
-        if (w == "cf") {
-            f.color = colorAt(param);
-            return;
-        }
-        if (w == "highlight" || w == "cb" || w == "chcbpat") {
-            f.background = colorAt(param);
-            return;
-        }
-        if (w == "super") { f.vertical = 1; return; }
-        if (w == "sub") { f.vertical = -1; return; }
-        if (w == "nosupersub") { f.vertical = 0; return; }
+        case RtfWord::Colour: f.color = colorAt(param); return;
+        case RtfWord::Background: f.background = colorAt(param); return;
+        case RtfWord::Super: f.vertical = 1; return;
+        case RtfWord::Sub: f.vertical = -1; return;
+        case RtfWord::NoSuperSub: f.vertical = 0; return;
 
         // Paragraph formatting.
-        RtfParagraphFormat& pf = s.paragraph;
-        if (w == "pard") { pf = RtfParagraphFormat{}; return; }
-        if (w == "ql") { pf.alignment = RtfAlignment::Left; return; }
-        if (w == "qc") { pf.alignment = RtfAlignment::Centre; return; }
-        if (w == "qr") { pf.alignment = RtfAlignment::Right; return; }
-        if (w == "qj" || w == "qd") { pf.alignment = RtfAlignment::Justify; return; }
-        const int twips = qBound(-31680, param, 31680);   // 22 inches either way
-        if (w == "li") { pf.leftIndent = twips; return; }
-        if (w == "ri") { pf.rightIndent = twips; return; }
-        if (w == "fi") { pf.firstLineIndent = twips; return; }
-        if (w == "sb") { pf.spaceBefore = qMax(0, twips); return; }
-        if (w == "sa") { pf.spaceAfter = qMax(0, twips); return; }
-        // Anything else changes nothing that a pane shows.
+        case RtfWord::ParagraphDefault: pf = RtfParagraphFormat{}; return;
+        case RtfWord::AlignLeft: pf.alignment = RtfAlignment::Left; return;
+        case RtfWord::AlignCentre: pf.alignment = RtfAlignment::Centre; return;
+        case RtfWord::AlignRight: pf.alignment = RtfAlignment::Right; return;
+        case RtfWord::AlignJustify: pf.alignment = RtfAlignment::Justify; return;
+        case RtfWord::LeftIndent: pf.leftIndent = twips; return;
+        case RtfWord::RightIndent: pf.rightIndent = twips; return;
+        case RtfWord::FirstIndent: pf.firstLineIndent = twips; return;
+        case RtfWord::SpaceBefore: pf.spaceBefore = qMax(0, twips); return;
+        case RtfWord::SpaceAfter: pf.spaceAfter = qMax(0, twips); return;
+        default:
+            return;   // table words outside their tables change nothing
+        }
     }
 
     std::optional<unsigned> colorAt(int index) const

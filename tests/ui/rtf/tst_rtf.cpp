@@ -58,7 +58,7 @@ private slots:
     void decodesPlainText_data();
     void decodesPlainText();
     void buildsFormattedDocument();
-    void replaceIsOneUndoStep();
+    void openStartsNewUndoHistory();
     void loadReportsProgress_data();
     void loadReportsProgress();
     void cancelledLoadKeepsDocument_data();
@@ -298,14 +298,20 @@ void TestRtf::buildsFormattedDocument()
     QCOMPARE(doc.begin().blockFormat().alignment(), Qt::AlignLeft);
 }
 
-void TestRtf::replaceIsOneUndoStep()
+// Opening a document starts a new undo history, as putting text into the
+// pane does: Undo cannot take the pane back into a half-loaded state.
+void TestRtf::openStartsNewUndoHistory()
 {
     QTextDocument doc;
-    doc.setPlainText("typed by the user");
+    QTextCursor(&doc).insertText(QStringLiteral("typed by the user"));
+    QVERIFY(doc.isUndoAvailable());
     ReplaceDocumentContent(&doc, Corpus("cyrillic.rtf"));
     QVERIFY(doc.toPlainText().startsWith(QString::fromUtf8("Привет")));
+    QVERIFY(!doc.isUndoAvailable());
+    QVERIFY(doc.isUndoRedoEnabled());
+    QTextCursor(&doc).insertText(QStringLiteral("x"));
     doc.undo();
-    QCOMPARE(doc.toPlainText(), QString("typed by the user"));
+    QVERIFY(doc.toPlainText().startsWith(QString::fromUtf8("Привет")));
 }
 
 namespace {
@@ -360,7 +366,7 @@ void TestRtf::cancelledLoadKeepsDocument_data()
 }
 
 // Stopping a load, before or while it writes, leaves the document's text,
-// formatting and undo history as they were, and nothing to redo.
+// formatting and modified flag as they were.
 void TestRtf::cancelledLoadKeepsDocument()
 {
     QFETCH(bool, rtf);
@@ -387,9 +393,7 @@ void TestRtf::cancelledLoadKeepsDocument()
     QVERIFY(reached < 1000);
     QCOMPARE(doc.toHtml(), before);
     QVERIFY(!doc.isModified());
-    QVERIFY(!doc.isRedoAvailable());
-    doc.undo();
-    QCOMPARE(doc.toPlainText(), QStringLiteral("typed "));
+    QVERIFY(doc.isUndoRedoEnabled());
 }
 
 void TestRtf::replaysFuzzCorpus()
