@@ -40,13 +40,13 @@ QString TargetCharsetFor(const QString& targetCode)
 
 namespace {
 
-// Collects converted bytes in a small buffer and hands each full buffer to
-// the device, so that a big text needs no buffer of its size and the bytes,
-// with the conversion tables, stay in the processor's cache.
+// Collects converted bytes in a buffer of a megabyte and hands each full
+// buffer to the device: a big text needs no buffer of its size, and the
+// device gets few large writes.
 class ChunkedOutput {
 public:
     static constexpr qsizetype kPiece = 8 * 1024;         // characters converted per call
-    static constexpr qsizetype kCapacity = 64 * 1024;     // bytes held before writing
+    static constexpr qsizetype kCapacity = 1024 * 1024;   // bytes held before writing
 
     explicit ChunkedOutput(QIODevice* device) : device_(device)
     {
@@ -111,29 +111,71 @@ private:
     bool ok_ = true;
 };
 
-// The text file: converted in big pieces, then copied on with CR LF in
-// place of each line feed.
+// The text file: UTF-8 with CR LF for each line feed, written in one pass
+// straight into the output buffer. Stretches of ASCII without a line feed go
+// eight characters at a time; a half of a surrogate pair that stands alone
+// becomes U+FFFD.
 bool WriteResultText(QIODevice* device, QStringView paneText)
 {
-    QStringEncoder utf8(QStringEncoder::Utf8, QStringConverter::Flag::Stateless);
+    constexpr qsizetype kBlock = 4096;   // UTF-16 units per block; at most 3 bytes each
     ChunkedOutput out(device);
-    QByteArray piece(utf8.requiredSpace(ChunkedOutput::kPiece), Qt::Uninitialized);
-    for (qsizetype from = 0; from < paneText.size();) {
-        qsizetype n = std::min(paneText.size() - from, ChunkedOutput::kPiece);
-        if (from + n < paneText.size() && n > 1 && paneText[from + n - 1].isHighSurrogate())
-            --n;  // keep a pair together
-        const char* s = piece.constData();
-        const char* end = utf8.appendToBuffer(piece.data(), paneText.sliced(from, n));
-        while (s < end) {
-            const char* lf = static_cast<const char*>(std::memchr(s, '\n', end - s));
-            const char* stop = lf ? lf : end;
-            out.append(std::string_view(s, stop - s));
-            if (!lf)
-                break;
-            out.append("\r\n");
-            s = lf + 1;
+    const char16_t* p = paneText.utf16();
+    const qsizetype n = paneText.size();
+    for (qsizetype from = 0; from < n;) {
+        const qsizetype to = std::min(n, from + kBlock);
+        char* cur = out.room(3 * (to - from) + 4);
+        qsizetype i = from;
+        while (i < to) {
+            char16_t c = p[i];
+            if (c < 0x80) {
+#if defined(__SSE2__)
+                if (i + 8 <= to) {
+                    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+                    const __m128i ascii = _mm_cmpeq_epi16(_mm_and_si128(v, _mm_set1_epi16(short(0xFF80))),
+                                                          _mm_setzero_si128());
+                    const __m128i lf = _mm_cmpeq_epi16(v, _mm_set1_epi16('\n'));
+                    if (_mm_movemask_epi8(ascii) == 0xFFFF && _mm_movemask_epi8(lf) == 0) {
+                        _mm_storel_epi64(reinterpret_cast<__m128i*>(cur), _mm_packus_epi16(v, v));
+                        cur += 8;
+                        i += 8;
+                        continue;
+                    }
+                }
+#endif
+                if (c == u'\n') {
+                    *cur++ = '\r';
+                    *cur++ = '\n';
+                } else {
+                    *cur++ = char(c);
+                }
+                ++i;
+            } else if (c < 0x800) {
+                *cur++ = char(0xC0 | (c >> 6));
+                *cur++ = char(0x80 | (c & 0x3F));
+                ++i;
+            } else if (!QChar::isSurrogate(c)) {
+                *cur++ = char(0xE0 | (c >> 12));
+                *cur++ = char(0x80 | ((c >> 6) & 0x3F));
+                *cur++ = char(0x80 | (c & 0x3F));
+                ++i;
+            } else if (QChar::isHighSurrogate(c) && i + 1 < n && QChar::isLowSurrogate(p[i + 1])) {
+                // A pair may reach one unit past the block: the room has four bytes spare.
+                const char32_t cp = QChar::surrogateToUcs4(c, p[i + 1]);
+                *cur++ = char(0xF0 | (cp >> 18));
+                *cur++ = char(0x80 | ((cp >> 12) & 0x3F));
+                *cur++ = char(0x80 | ((cp >> 6) & 0x3F));
+                *cur++ = char(0x80 | (cp & 0x3F));
+                i += 2;
+            } else {
+                c = QChar::ReplacementCharacter;
+                *cur++ = char(0xE0 | (c >> 12));
+                *cur++ = char(0x80 | ((c >> 6) & 0x3F));
+                *cur++ = char(0x80 | (c & 0x3F));
+                ++i;
+            }
         }
-        from += n;
+        out.advance(cur);
+        from = i;
     }
     return out.finish();
 }
