@@ -4,7 +4,8 @@
 // for documents of 20 MB and 200 MB. Each load runs in a process of its own,
 // the kinds taking turns, and the medians are compared.
 //
-//   bench_rtf [runs]            both documents, both sizes, RUNS loads of each kind (3)
+//   bench_rtf [runs [MB ...]]   both documents, RUNS loads of each kind (3),
+//                               of each size in megabytes (20 and 200)
 //   bench_rtf --load KIND FILE  one load in this process; prints "ms bytes"
 #include "ui/rtf/documentloader.h"
 #include "ui/rtf/rtfreader.h"
@@ -158,6 +159,11 @@ int main(int argc, char** argv)
     if (args.size() == 4 && args.at(1) == QLatin1String("--load"))
         return LoadOnce(args.at(2), args.at(3));
     const int runs = args.size() > 1 ? std::max(1, args.at(1).toInt()) : 3;
+    std::vector<int> sizes;
+    for (qsizetype i = 2; i < args.size(); ++i)
+        sizes.push_back(std::max(1, args.at(i).toInt()));
+    if (sizes.empty())
+        sizes = {20, 200};
 
     QTemporaryDir dir;
     std::printf("%-8s %-26s %10s %10s %8s %8s\n", "size", "load", "ms", "MB", "time x", "memory x");
@@ -167,7 +173,7 @@ int main(int argc, char** argv)
     } styles[] = {{Style::WordProcessor, "as a word processor writes a letter"},
                   {Style::EveryParagraphFormatted, "six changes of format in every paragraph"}};
     for (const auto& style : styles) {
-        for (int megabytes : {20, 200}) {
+        for (int megabytes : sizes) {
             const QString rtf = dir.filePath(QStringLiteral("doc.rtf"));
             const QString txt = dir.filePath(QStringLiteral("doc.txt"));
             WriteDocuments(style.style, megabytes, rtf, txt);
