@@ -1,18 +1,58 @@
 #include "ui/rtf/rtfkeywords.h"
 
+#include <array>
+#include <cstring>
 #include <string_view>
-#include <unordered_map>
 
 namespace verbolo {
 
 namespace {
 
-using Table = std::unordered_map<std::string_view, RtfKeyword>;
+// An open-addressing hash table of the names, four times as large as their
+// number: a look-up hashes the word once and mostly compares one name.
+class Table {
+public:
+    void add(std::string_view name, RtfWord word, char16_t c)
+    {
+        size_t i = Hash(name);
+        while (!slots_[i].name.empty())
+            i = (i + 1) & (kSlots - 1);
+        slots_[i] = {name, RtfKeyword{word, c}};
+    }
+
+    RtfKeyword find(std::string_view word) const
+    {
+        for (size_t i = Hash(word);; i = (i + 1) & (kSlots - 1)) {
+            const Slot& slot = slots_[i];
+            if (slot.name.empty())
+                return {};
+            if (slot.name.size() == word.size() && std::memcmp(slot.name.data(), word.data(), word.size()) == 0)
+                return slot.keyword;
+        }
+    }
+
+private:
+    static constexpr size_t kSlots = 1024;
+
+    static size_t Hash(std::string_view s)
+    {
+        quint32 h = 2166136261u;   // FNV-1a
+        for (char c : s)
+            h = (h ^ static_cast<unsigned char>(c)) * 16777619u;
+        return (h ^ (h >> 15)) & (kSlots - 1);
+    }
+
+    struct Slot {
+        std::string_view name;
+        RtfKeyword keyword;
+    };
+    std::array<Slot, kSlots> slots_{};
+};
 
 Table MakeTable()
 {
     Table t;
-    auto add = [&t](std::string_view name, RtfWord word, char16_t c = 0) { t.emplace(name, RtfKeyword{word, c}); };
+    auto add = [&t](std::string_view name, RtfWord word, char16_t c = 0) { t.add(name, word, c); };
 
     add("bin", RtfWord::Binary);
     add("fonttbl", RtfWord::FontTable);
@@ -98,8 +138,7 @@ Table MakeTable()
 RtfKeyword LookUpKeyword(QByteArrayView word)
 {
     static const Table table = MakeTable();
-    const auto it = table.find(std::string_view(word.data(), size_t(word.size())));
-    return it != table.end() ? it->second : RtfKeyword{};
+    return table.find(std::string_view(word.data(), size_t(word.size())));
 }
 
 } // namespace verbolo
