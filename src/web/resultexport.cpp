@@ -68,13 +68,6 @@ public:
     }
     void advance(char* to) { cur_ = to; }
 
-    void append(std::string_view s)
-    {
-        char* at = room(qsizetype(s.size()));
-        std::memcpy(at, s.data(), s.size());
-        cur_ = at + s.size();
-    }
-
     // Converts RUN with ENCODER, piece by piece; pairs of surrogates are
     // never cut.
     void convert(QStringEncoder& encoder, QStringView run)
