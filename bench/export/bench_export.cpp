@@ -1,6 +1,7 @@
 // The result export of a 10 MB target text, against copying the same bytes
-// to a file, both measured in this run. Prints one ratio per target
-// language; the goal is at most 3.
+// to a file, both measured in this run, turn about, and compared by their
+// medians. Prints one ratio per target language, with the spread of the
+// runs; the goal is at most 3 (Latin-script and Japanese results above all).
 #include "web/resultexport.h"
 
 #include <QCoreApplication>
@@ -9,9 +10,11 @@
 #include <QTemporaryDir>
 
 #include <algorithm>
+#include <ctime>
 #include <cstdio>
 #include <functional>
 #include <utility>
+#include <vector>
 
 using namespace verbolo;
 
@@ -32,21 +35,49 @@ QString MakeText(const QString& paragraph)
     return text;
 }
 
-// Runs both, turn about, and keeps the fastest time of each: the machine's
-// other work only ever adds time.
-std::pair<double, double> Fastest(int runs, const std::function<void()>& a, const std::function<void()>& b)
+// Processor time of this process, user and system, in milliseconds: on a
+// busy machine less disturbed by the other work than the clock on the wall.
+double CpuMs()
 {
-    double bestA = 1e300, bestB = 1e300;
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
+}
+
+struct Times {
+    std::vector<double> a, b;        // wall clock
+    std::vector<double> cpuA, cpuB;  // processor
+};
+
+// Runs both, turn about, RUNS times each. Before each run, and outside its
+// time, FRESH removes the files the runs write, so that neither pays for
+// the system's cutting back a file whose pages are still being written out.
+Times TurnAbout(int runs, const std::function<void()>& a, const std::function<void()>& b,
+                const std::function<void()>& fresh)
+{
+    Times times;
     for (int i = 0; i < runs; ++i) {
         QElapsedTimer t;
+        fresh();
+        double cpu = CpuMs();
         t.start();
         a();
-        bestA = std::min(bestA, t.nsecsElapsed() / 1e6);
+        times.a.push_back(t.nsecsElapsed() / 1e6);
+        times.cpuA.push_back(CpuMs() - cpu);
+        fresh();
+        cpu = CpuMs();
         t.start();
         b();
-        bestB = std::min(bestB, t.nsecsElapsed() / 1e6);
+        times.b.push_back(t.nsecsElapsed() / 1e6);
+        times.cpuB.push_back(CpuMs() - cpu);
     }
-    return {bestA, bestB};
+    return times;
+}
+
+double Median(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
 }
 } // namespace
 
@@ -65,8 +96,8 @@ int main(int argc, char* argv[])
         {"Russian", "ru", QString::fromUtf8("Это результат перевода. Погода в Москве ясная, температура двадцать пять градусов. <и> A&B €")},
         {"Portuguese", "pt", QString::fromUtf8("Este é o resultado da tradução. O tempo em Lisboa está ensolarado, vinte e cinco graus. <e> A&B €")},
     };
-    std::printf("%-11s %10s %12s %12s %7s %14s\n", "target", "MB (UTF-8)", "copy ms", "export ms", "ratio",
-                "2 writes only");
+    std::printf("%-11s %10s %12s %12s %7s %14s %16s %10s\n", "target", "MB (UTF-8)", "copy ms", "export ms", "ratio",
+                "2 writes only", "ratio per run", "cpu ratio");
     double worst = 0;
     for (const auto& c : cases) {
         const QString text = MakeText(c.paragraph);
@@ -74,8 +105,12 @@ int main(int argc, char* argv[])
         const QString copyPath = dir.filePath("copy.txt");
         ResultExport exporter(dir.path());
         const QString charset = TargetCharsetFor(QString::fromLatin1(c.code));
-        const auto [copy, exported] = Fastest(
-            9,
+        const auto fresh = [&] {
+            for (const char* name : {"copy.txt", "Result.txt", "Result.htm", "floor.txt", "floor.htm"})
+                QFile::remove(dir.filePath(QString::fromLatin1(name)));
+        };
+        const Times times = TurnAbout(
+            15,
             [&] {
                 QFile f(copyPath);
                 if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(bytes) != bytes.size())
@@ -84,13 +119,14 @@ int main(int argc, char* argv[])
             [&] {
                 if (!exporter.write(text, charset))
                     std::fprintf(stderr, "%s\n", qPrintable(exporter.error()));
-            });
+            },
+            fresh);
         // For scale: writing the export's own bytes, already converted, to
         // its two files: the part of the work no conversion can save.
         const QByteArray txt = ResultTextBytes(text);
         const QByteArray htm = ResultHtmlBytes(text, charset);
-        const auto [floor, unused] = Fastest(
-            5,
+        const Times floorTimes = TurnAbout(
+            7,
             [&] {
                 for (const auto& [name, data] : {std::pair{"floor.txt", &txt}, std::pair{"floor.htm", &htm}}) {
                     QFile f(dir.filePath(QString::fromLatin1(name)));
@@ -98,12 +134,18 @@ int main(int argc, char* argv[])
                         std::fprintf(stderr, "cannot write %s\n", name);
                 }
             },
-            [] {});
+            [] {}, fresh);
+        const double copy = Median(times.a), exported = Median(times.b), floor = Median(floorTimes.a);
+        std::vector<double> ratios;
+        for (size_t i = 0; i < times.a.size(); ++i)
+            ratios.push_back(times.b[i] / times.a[i]);
+        std::sort(ratios.begin(), ratios.end());
         const double ratio = exported / copy;
         worst = std::max(worst, ratio);
-        std::printf("%-11s %10.1f %12.1f %12.1f %7.2f %14.2f\n", c.name, bytes.size() / 1048576.0, copy, exported,
-                    ratio, floor / copy);
+        const double cpuRatio = Median(times.cpuB) / Median(times.cpuA);
+        std::printf("%-11s %10.1f %12.1f %12.1f %7.2f %14.2f %7.2f..%-7.2f %10.2f\n", c.name, bytes.size() / 1048576.0,
+                    copy, exported, ratio, floor / copy, ratios.front(), ratios.back(), cpuRatio);
     }
-    std::printf("worst ratio: %.2f (goal: at most 3)\n", worst);
+    std::printf("worst ratio of medians: %.2f (goal: at most 3)\n", worst);
     return 0;
 }

@@ -1,5 +1,7 @@
 #include "web/resultexport.h"
 
+#include "web/resultexportcharsets.h"
+
 #include <QBuffer>
 #include <QDir>
 #include <QFile>
@@ -38,13 +40,13 @@ QString TargetCharsetFor(const QString& targetCode)
 
 namespace {
 
-// Collects converted bytes in a small buffer and hands each full buffer to
-// the device, so that a big text needs no buffer of its size and the bytes,
-// with the conversion tables, stay in the processor's cache.
+// Collects converted bytes in a buffer of a megabyte and hands each full
+// buffer to the device: a big text needs no buffer of its size, and the
+// device gets few large writes.
 class ChunkedOutput {
 public:
     static constexpr qsizetype kPiece = 8 * 1024;         // characters converted per call
-    static constexpr qsizetype kCapacity = 64 * 1024;     // bytes held before writing
+    static constexpr qsizetype kCapacity = 1024 * 1024;   // bytes held before writing
 
     explicit ChunkedOutput(QIODevice* device) : device_(device)
     {
@@ -65,13 +67,6 @@ public:
         return cur_;
     }
     void advance(char* to) { cur_ = to; }
-
-    void append(std::string_view s)
-    {
-        char* at = room(qsizetype(s.size()));
-        std::memcpy(at, s.data(), s.size());
-        cur_ = at + s.size();
-    }
 
     // Converts RUN with ENCODER, piece by piece; pairs of surrogates are
     // never cut.
@@ -109,29 +104,71 @@ private:
     bool ok_ = true;
 };
 
-// The text file: converted in big pieces, then copied on with CR LF in
-// place of each line feed.
+// The text file: UTF-8 with CR LF for each line feed, written in one pass
+// straight into the output buffer. Stretches of ASCII without a line feed go
+// eight characters at a time; a half of a surrogate pair that stands alone
+// becomes U+FFFD.
 bool WriteResultText(QIODevice* device, QStringView paneText)
 {
-    QStringEncoder utf8(QStringEncoder::Utf8, QStringConverter::Flag::Stateless);
+    constexpr qsizetype kBlock = 4096;   // UTF-16 units per block; at most 3 bytes each
     ChunkedOutput out(device);
-    QByteArray piece(utf8.requiredSpace(ChunkedOutput::kPiece), Qt::Uninitialized);
-    for (qsizetype from = 0; from < paneText.size();) {
-        qsizetype n = std::min(paneText.size() - from, ChunkedOutput::kPiece);
-        if (from + n < paneText.size() && n > 1 && paneText[from + n - 1].isHighSurrogate())
-            --n;  // keep a pair together
-        const char* s = piece.constData();
-        const char* end = utf8.appendToBuffer(piece.data(), paneText.sliced(from, n));
-        while (s < end) {
-            const char* lf = static_cast<const char*>(std::memchr(s, '\n', end - s));
-            const char* stop = lf ? lf : end;
-            out.append(std::string_view(s, stop - s));
-            if (!lf)
-                break;
-            out.append("\r\n");
-            s = lf + 1;
+    const char16_t* p = paneText.utf16();
+    const qsizetype n = paneText.size();
+    for (qsizetype from = 0; from < n;) {
+        const qsizetype to = std::min(n, from + kBlock);
+        char* cur = out.room(3 * (to - from) + 4);
+        qsizetype i = from;
+        while (i < to) {
+            char16_t c = p[i];
+            if (c < 0x80) {
+#if defined(__SSE2__)
+                if (i + 8 <= to) {
+                    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+                    const __m128i ascii = _mm_cmpeq_epi16(_mm_and_si128(v, _mm_set1_epi16(short(0xFF80))),
+                                                          _mm_setzero_si128());
+                    const __m128i lf = _mm_cmpeq_epi16(v, _mm_set1_epi16('\n'));
+                    if (_mm_movemask_epi8(ascii) == 0xFFFF && _mm_movemask_epi8(lf) == 0) {
+                        _mm_storel_epi64(reinterpret_cast<__m128i*>(cur), _mm_packus_epi16(v, v));
+                        cur += 8;
+                        i += 8;
+                        continue;
+                    }
+                }
+#endif
+                if (c == u'\n') {
+                    *cur++ = '\r';
+                    *cur++ = '\n';
+                } else {
+                    *cur++ = char(c);
+                }
+                ++i;
+            } else if (c < 0x800) {
+                *cur++ = char(0xC0 | (c >> 6));
+                *cur++ = char(0x80 | (c & 0x3F));
+                ++i;
+            } else if (!QChar::isSurrogate(c)) {
+                *cur++ = char(0xE0 | (c >> 12));
+                *cur++ = char(0x80 | ((c >> 6) & 0x3F));
+                *cur++ = char(0x80 | (c & 0x3F));
+                ++i;
+            } else if (QChar::isHighSurrogate(c) && i + 1 < n && QChar::isLowSurrogate(p[i + 1])) {
+                // A pair may reach one unit past the block: the room has four bytes spare.
+                const char32_t cp = QChar::surrogateToUcs4(c, p[i + 1]);
+                *cur++ = char(0xF0 | (cp >> 18));
+                *cur++ = char(0x80 | ((cp >> 12) & 0x3F));
+                *cur++ = char(0x80 | ((cp >> 6) & 0x3F));
+                *cur++ = char(0x80 | (cp & 0x3F));
+                i += 2;
+            } else {
+                c = QChar::ReplacementCharacter;
+                *cur++ = char(0xE0 | (c >> 12));
+                *cur++ = char(0x80 | ((c >> 6) & 0x3F));
+                *cur++ = char(0x80 | (c & 0x3F));
+                ++i;
+            }
         }
-        from += n;
+        out.advance(cur);
+        from = i;
     }
     return out.finish();
 }
@@ -144,7 +181,7 @@ bool WriteResultText(QIODevice* device, QStringView paneText)
 // and those outside the 16-bit range are handled one by one.
 class BodyWriter {
 public:
-    explicit BodyWriter(const QString& charset)
+    explicit BodyWriter(const QString& charset) : charset_(charset)
     {
         if (!charset.isEmpty()) {
             encoder_ = QStringEncoder(charset.toLatin1().constData(), QStringConverter::Flag::Stateless);
@@ -260,11 +297,13 @@ private:
         case Escape:
             return {put(cur, c == u'&' ? "&amp;" : c == u'<' ? "&lt;" : "&gt;"), 1};
         case Break:
-            return {put(cur, "\r\n"), 1};
+            return {put(cur, "<br>\r\n"), 1};
         case End:
             return {nullptr, 0};
         case Lacks:
-            return {putReference(cur, c), 1};
+            // A control character that no reference shows as itself
+            // becomes the replacement character.
+            return {putReference(cur, ReferenceMisread(c) ? 0xFFFD : c), 1};
         case Long:
             out.advance(cur);
             out.convert(encoder_, QStringView(&p[i], 1));
@@ -341,10 +380,14 @@ private:
         return cur;
     }
 
-    // The bytes of S in the set, or nothing when the set lacks it (does not
-    // give it back unchanged).
+    // The bytes of S in the set, or nothing when the set lacks it: when its
+    // bytes do not decode back to S, here or in the viewer.
     QByteArray probe(QStringView s)
     {
+        // An encoder may stand in for a character it lacks with bytes that
+        // decode as the replacement character: never trust those.
+        if (s.size() == 1 && (s.front() == QChar::ReplacementCharacter || ViewerMisreads(charset_, s.front().unicode())))
+            return {};
         probeEncoder_.resetState();
         const QByteArray bytes = probeEncoder_.encode(s);
         if (probeEncoder_.hasError() || bytes.isEmpty())
@@ -366,6 +409,7 @@ private:
         return it.value();
     }
 
+    QString charset_;
     QStringEncoder encoder_;
     QStringEncoder probeEncoder_;
     QStringDecoder probeDecoder_;

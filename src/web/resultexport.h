@@ -6,10 +6,12 @@
 // "Result.txt" is the pane's text as Save writes it: UTF-8, paragraphs
 // separated by CR LF. "Result.htm" is one header line naming the target's
 // character set, then the same text with "&", "<" and ">" written as
-// character references and cut at the first Ctrl+Z (code 26). The body is
-// converted to the character set that the header names, so that the viewer
-// decodes exactly the translation; a character that set lacks is written as
-// a numeric character reference ("&#12354;"), so nothing is lost.
+// character references, each line break as "<br>" and CR LF, so that the
+// viewer shows the paragraphs apart, and cut at the first Ctrl+Z (code 26).
+// The body is converted to the character set that the header names, so that
+// the viewer decodes exactly the translation; a character that set lacks,
+// or whose bytes the viewer would read back as another character, is written
+// as a numeric character reference ("&#12354;"), so nothing is lost.
 
 #include <QByteArray>
 #include <QString>

@@ -16,6 +16,7 @@
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QPrinter>
+#include <QProgressDialog>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextEdit>
@@ -208,14 +209,37 @@ void PaneEditor::openSource()
         QByteArray bytes;
         QString error;
         if (ReadDocumentFile(path, &bytes, &error)) {
-            ReplaceDocumentContent(memo1_->document(), bytes);
-            memo1_->moveCursor(QTextCursor::Start);
-            memo1_->document()->setModified(true);
+            if (loadIntoSource(bytes)) {
+                memo1_->moveCursor(QTextCursor::Start);
+                memo1_->document()->setModified(true);
+            }
         } else {
             ShowError(window_, error);
         }
     }
     memo1_->setFocus();
+}
+
+bool PaneEditor::loadIntoSource(const QByteArray& bytes)
+{
+    // A large document reads for a while: a box shows how far the reading
+    // has come, and its Cancel leaves the pane as it was. The pane is not
+    // drawn while its document is half written.
+    QProgressDialog progress(QStringLiteral("Opening the document ..."), QStringLiteral("Cancel"), 0, 1000, window_);
+    progress.setObjectName(QStringLiteral("OpenProgress"));
+    progress.setWindowModality(Qt::WindowModal);
+    progress.setMinimumDuration(kOpenProgressDelayMs);
+    progress.setAutoReset(false);
+    LoadMonitor monitor;
+    monitor.progress = [&progress](qint64 done, qint64 total) {
+        progress.setMaximum(int(total));
+        progress.setValue(int(done));
+    };
+    monitor.cancelled = [&progress] { return progress.wasCanceled(); };
+    memo1_->setUpdatesEnabled(false);
+    const DocumentKind kind = ReplaceDocumentContent(memo1_->document(), bytes, monitor);
+    memo1_->setUpdatesEnabled(true);
+    return kind != DocumentKind::Cancelled;
 }
 
 void PaneEditor::saveTarget()

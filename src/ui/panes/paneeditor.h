@@ -114,7 +114,13 @@ public slots:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
+    // How long opening a document runs before its progress box shows.
+    static constexpr int kOpenProgressDelayMs = 400;
+
 private:
+    // Reads BYTES into the source pane with a progress box that can cancel
+    // the reading; false when it was cancelled and the pane kept its text.
+    bool loadIntoSource(const QByteArray& bytes);
     void buildPopMenu();
     void connectSearchDialogs();
     void toggleStyle(int style);

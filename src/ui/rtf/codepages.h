@@ -19,9 +19,13 @@ QByteArray EncodingNameForCodePage(int codePage);
 // Bytes that the code page does not map become U+FFFD.
 QString DecodeCodePage(int codePage, const QByteArray& bytes);
 
-// Picture fonts (\fcharset2) have no code page. Their bullets become the
-// Unicode bullets they look like; other bytes read as Windows-1252.
+// Picture fonts (\fcharset2) have no code page. The Symbol font's
+// characters become the Unicode characters they show ("a" is alpha); of
+// Wingdings, the bullets and boxes that lists use. Other bytes read as
+// Windows-1252.
 enum class SymbolFont { None, Symbol, Wingdings };
 QString DecodeSymbolFont(SymbolFont font, const QByteArray& bytes);
+// The same for one byte.
+char16_t SymbolFontCharacter(SymbolFont font, unsigned char byte);
 
 } // namespace verbolo

@@ -6,6 +6,10 @@
 #include <QStringDecoder>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QTextDocumentFragment>
+
+#include <algorithm>
+#include <memory>
 
 namespace verbolo {
 
@@ -46,31 +50,117 @@ DocumentKind InsertDocument(const QByteArray& bytes, QTextCursor& cursor)
     return DocumentKind::PlainText;
 }
 
-DocumentKind ReplaceDocumentContent(QTextDocument* doc, const QByteArray& bytes)
-{
-    // Parse before touching the document.
-    std::optional<RtfDocument> rtf = ReadRtf(bytes);
-    QString plain;
-    if (!rtf)
-        plain = DecodePlainText(bytes);
+namespace {
 
-    QTextCursor cursor(doc);
-    cursor.beginEditBlock();
+// Reading the file is the first half of the work, writing the document the
+// second; RTF does both at once, paragraph by paragraph.
+class Reporter {
+public:
+    static constexpr qint64 kTotal = 1000;
+
+    explicit Reporter(const LoadMonitor& monitor) : monitor_(monitor) {}
+
+    // False when the load is to stop.
+    bool at(qint64 done)
+    {
+        if (monitor_.progress && done != last_) {
+            monitor_.progress(done, kTotal);
+            last_ = done;
+        }
+        return !(monitor_.cancelled && monitor_.cancelled());
+    }
+
+private:
+    const LoadMonitor& monitor_;
+    qint64 last_ = -1;
+};
+
+// Plain text goes in pieces of this many characters, with a report after each.
+constexpr qsizetype kPlainPiece = 1 << 20;
+
+bool InsertPlainText(QTextCursor& cursor, const QString& text, Reporter& reporter)
+{
+    const QTextCharFormat format;
+    for (qsizetype from = 0; from < text.size();) {
+        qsizetype n = std::min(kPlainPiece, text.size() - from);
+        if (from + n < text.size() && text.at(from + n - 1).isHighSurrogate())
+            --n;   // keep a pair together
+        cursor.insertText(QString::fromRawData(text.constData() + from, n), format);
+        from += n;
+        if (!reporter.at(Reporter::kTotal / 2 + (Reporter::kTotal / 2) * from / text.size()))
+            return false;
+    }
+    return true;
+}
+
+// Empties the document, with the formats of an empty one.
+void ResetContent(QTextCursor& cursor)
+{
     cursor.select(QTextCursor::Document);
     cursor.removeSelectedText();
     cursor.setBlockFormat(QTextBlockFormat());
     cursor.setBlockCharFormat(QTextCharFormat());
     cursor.setCharFormat(QTextCharFormat());
-    DocumentKind kind;
+}
+
+} // namespace
+
+DocumentKind ReplaceDocumentContent(QTextDocument* doc, const QByteArray& bytes, const LoadMonitor& monitor)
+{
+    Reporter reporter(monitor);
+    if (!reporter.at(0))
+        return DocumentKind::Cancelled;
+    const bool rtf = LooksLikeRtf(bytes);
+    QString plain;
+    if (!rtf) {
+        plain = DecodePlainText(bytes);
+        if (!reporter.at(Reporter::kTotal / 2))
+            return DocumentKind::Cancelled;
+    }
+
+    // Opening a document, like putting text into the document as plain
+    // text, starts a new undo history: recording every run of a large
+    // document would double its cost. A stopped load puts back a copy of
+    // what the document held.
+    std::unique_ptr<QTextDocument> before;
+    if (monitor.cancelled)
+        before.reset(doc->clone());
+    const bool wasModified = doc->isModified();
+    const bool undo = doc->isUndoRedoEnabled();
+    doc->setUndoRedoEnabled(false);
+    QTextCursor cursor(doc);
+    cursor.beginEditBlock();
+    ResetContent(cursor);
+    bool done;
     if (rtf) {
-        InsertRtfDocument(*rtf, cursor);
-        kind = DocumentKind::Rtf;
+        RtfParagraphWriter writer(cursor);
+        const RtfReadResult read = ReadRtf(
+            bytes,
+            [&writer](RtfParagraph&& p) {
+                writer.add(p);
+                return true;
+            },
+            [&reporter](qsizetype at, qsizetype total) {
+                return reporter.at(total > 0 ? Reporter::kTotal * at / total : Reporter::kTotal);
+            });
+        writer.finish();
+        done = read == RtfReadResult::Read;
     } else {
-        cursor.insertText(plain, QTextCharFormat());
-        kind = DocumentKind::PlainText;
+        done = InsertPlainText(cursor, plain, reporter);
+    }
+    if (!done) {
+        ResetContent(cursor);
+        if (before)
+            cursor.insertFragment(QTextDocumentFragment(before.get()));
     }
     cursor.endEditBlock();
-    return kind;
+    doc->setUndoRedoEnabled(undo);
+    if (!done) {
+        doc->setModified(wasModified);
+        return DocumentKind::Cancelled;
+    }
+    reporter.at(Reporter::kTotal);
+    return rtf ? DocumentKind::Rtf : DocumentKind::PlainText;
 }
 
 } // namespace verbolo

@@ -1,16 +1,31 @@
 #pragma once
 // Reads a document file's bytes into a text document: as RTF when the
 // content is RTF, whatever the file's name, and otherwise as plain text.
+// A large document reads for a while: the load reports how far it has come
+// and can be stopped, and a stopped load leaves the document as it was.
 
 #include <QByteArray>
 #include <QString>
+
+#include <functional>
 
 class QTextCursor;
 class QTextDocument;
 
 namespace verbolo {
 
-enum class DocumentKind { Rtf, PlainText };
+// Rtf, PlainText: how the document was read. Cancelled: the load was stopped
+// and the document holds what it held before.
+enum class DocumentKind { Rtf, PlainText, Cancelled };
+
+// What a load tells and asks as it goes.
+struct LoadMonitor {
+    // How much of the work is done, of TOTAL; called now and then, and with
+    // DONE == TOTAL at the end.
+    std::function<void(qint64 done, qint64 total)> progress;
+    // Asked as often; true stops the load.
+    std::function<bool()> cancelled;
+};
 
 // Plain text: UTF-16 with its byte order mark, UTF-8 (with or without a
 // mark), or Windows-1252 where the bytes are not valid UTF-8. Line ends of
@@ -20,8 +35,11 @@ QString DecodePlainText(const QByteArray& bytes);
 // Inserts the document held in BYTES at CURSOR and says how it was read.
 DocumentKind InsertDocument(const QByteArray& bytes, QTextCursor& cursor);
 
-// Replaces the whole content of DOC with the document in BYTES, as one step
-// that Undo takes back. Plain text takes the document's default format.
-DocumentKind ReplaceDocumentContent(QTextDocument* doc, const QByteArray& bytes);
+// Replaces the whole content of DOC with the document in BYTES and starts a
+// new undo history, as putting plain text into a document does. Plain text
+// takes the document's default format. The document is written as it is
+// read, so that no second copy of it is held; when MONITOR can stop the
+// load, a copy of what DOC held is kept and put back if it does.
+DocumentKind ReplaceDocumentContent(QTextDocument* doc, const QByteArray& bytes, const LoadMonitor& monitor = {});
 
 } // namespace verbolo

@@ -55,34 +55,76 @@ QTextBlockFormat ToBlockFormat(const RtfParagraphFormat& p)
     return b;
 }
 
-void InsertRtfDocument(const RtfDocument& doc, QTextCursor& cursor)
+RtfParagraphWriter::RtfParagraphWriter(QTextCursor& cursor) : cursor_(cursor) {}
+
+const QTextCharFormat& RtfParagraphWriter::converted(const RtfCharFormat& f)
 {
     // Documents use few distinct formats: convert each once.
-    std::vector<std::pair<RtfCharFormat, QTextCharFormat>> cache;
-    auto convert = [&cache](const RtfCharFormat& f) -> const QTextCharFormat& {
-        for (const auto& entry : cache)
-            if (entry.first == f)
-                return entry.second;
-        if (cache.size() >= 64)
-            cache.erase(cache.begin());
-        cache.emplace_back(f, ToCharFormat(f));
-        return cache.back().second;
-    };
-    bool first = true;
-    for (const RtfParagraph& para : doc.paragraphs) {
+    for (const auto& entry : cache_)
+        if (entry.first == f)
+            return entry.second;
+    if (cache_.size() >= 64)
+        cache_.erase(cache_.begin());
+    cache_.emplace_back(f, ToCharFormat(f));
+    return cache_.back().second;
+}
+
+void RtfParagraphWriter::add(const RtfParagraph& para)
+{
+    // A paragraph in the same paragraph format that begins in the format of
+    // the text before it goes in with that text, after a paragraph
+    // separator, which starts its block in those formats: one insertion for
+    // many paragraphs of a plainly formatted document.
+    const bool joins = !first_ && open_ && para.format == block_ && !para.runs.isEmpty()
+                       && para.runs.first().format == format_;
+    if (joins) {
+        pending_ += QChar(QChar::ParagraphSeparator);
+    } else {
+        flush();
         const QTextBlockFormat block = ToBlockFormat(para.format);
         const QTextCharFormat blockChars = para.runs.isEmpty() ? QTextCharFormat()
-                                                               : convert(para.runs.first().format);
-        if (first) {
-            cursor.setBlockFormat(block);
-            cursor.setBlockCharFormat(blockChars);
-            first = false;
+                                                               : converted(para.runs.first().format);
+        if (first_) {
+            cursor_.setBlockFormat(block);
+            cursor_.setBlockCharFormat(blockChars);
+            first_ = false;
         } else {
-            cursor.insertBlock(block, blockChars);
+            cursor_.insertBlock(block, blockChars);
         }
-        for (const RtfRun& run : para.runs)
-            cursor.insertText(run.text, convert(run.format));
+        block_ = para.format;
+        open_ = false;
     }
+    for (const RtfRun& run : para.runs) {
+        if (!open_ || !(run.format == format_)) {
+            flush();
+            format_ = run.format;
+            open_ = true;
+        }
+        pending_ += run.text;
+        if (pending_.size() >= kPiece)
+            flush();
+    }
+}
+
+void RtfParagraphWriter::finish()
+{
+    flush();
+}
+
+void RtfParagraphWriter::flush()
+{
+    if (pending_.isEmpty())
+        return;
+    cursor_.insertText(pending_, converted(format_));
+    pending_.resize(0);
+}
+
+void InsertRtfDocument(const RtfDocument& doc, QTextCursor& cursor)
+{
+    RtfParagraphWriter writer(cursor);
+    for (const RtfParagraph& para : doc.paragraphs)
+        writer.add(para);
+    writer.finish();
 }
 
 } // namespace verbolo

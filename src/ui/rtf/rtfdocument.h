@@ -54,7 +54,6 @@ struct RtfParagraph {
 
 struct RtfDocument {
     QList<RtfParagraph> paragraphs;
-    int codePage = 1252;   // \ansicpg, as the file declared it
 };
 
 } // namespace verbolo

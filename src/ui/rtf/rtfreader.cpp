@@ -29,20 +29,30 @@ struct GroupState {
     RtfParagraphFormat paragraph;
     int font = -1;        // \f number; -1: none chosen
     int unicodeSkip = 1;  // \uc
+    bool hidden = false;  // \v: text that is not shown
 };
 
 class Reader {
 public:
-    explicit Reader(const QByteArray& bytes) : data_(bytes) {}
+    // Reads from START, where the document's first group opens.
+    Reader(const QByteArray& bytes, qsizetype start, const RtfParagraphSink& sink, const RtfReadProgress& progress)
+        : data_(bytes), pos_(start), sink_(sink), progress_(progress)
+    {
+    }
 
-    RtfDocument run()
+    RtfReadResult run()
     {
         stack_.reserve(64);
         stack_.push_back(GroupState{});
         const qsizetype n = data_.size();
         const char* p = data_.constData();
-        pos_ = 0;
+        qsizetype nextReport = pos_;
         while (pos_ < n && !finished_) {
+            if (pos_ >= nextReport) {
+                if (progress_ && !progress_(pos_, n))
+                    return RtfReadResult::Cancelled;
+                nextReport = pos_ + kReportEvery;
+            }
             const char c = p[pos_];
             if (c == '{') {
                 ++pos_;
@@ -59,6 +69,15 @@ public:
                 controlSequence();
             } else if (c == '\r' || c == '\n') {
                 ++pos_;
+            } else if (skipChars_ == 0 && state().destination == Destination::Text && !state().hidden
+                       && static_cast<unsigned char>(c) >= 0x20) {
+                // A stretch of text, taken whole.
+                const qsizetype from = pos_;
+                while (pos_ < n && IsPlainTextByte(p[pos_]))
+                    ++pos_;
+                if (pos_ == from)
+                    ++pos_;   // cannot happen: C is plain text
+                pendingBytes_.append(p + from, pos_ - from);
             } else {
                 ++pos_;
                 if (skipChars_ > 0) {
@@ -70,11 +89,22 @@ public:
         }
         flushBytes();
         endDocument();
-        return std::move(doc_);
+        if (cancelled_)
+            return RtfReadResult::Cancelled;
+        if (progress_ && !progress_(n, n))
+            return RtfReadResult::Cancelled;
+        return RtfReadResult::Read;
     }
 
 private:
     GroupState& state() { return stack_.back(); }
+
+    // Text that stands for itself: not markup, not a line end, no control
+    // character (a tab is one).
+    static bool IsPlainTextByte(char c)
+    {
+        return static_cast<unsigned char>(c) >= 0x20 && c != '{' && c != '}' && c != '\\';
+    }
 
     void openGroup()
     {
@@ -110,6 +140,8 @@ private:
     {
         switch (state().destination) {
         case Destination::Text:
+            if (state().hidden)
+                break;
             if (c == '\t') {
                 flushBytes();
                 appendText(QString(QLatin1Char('\t')));
@@ -146,7 +178,7 @@ private:
             if (it != fonts_.constEnd() && it->codePage > 0)
                 return it->codePage;
         }
-        return doc_.codePage;
+        return codePage_;
     }
 
     static bool IsAscii(const QByteArray& bytes)
@@ -167,33 +199,46 @@ private:
     {
         if (pendingBytes_.isEmpty())
             return;
-        QString decoded;
         const SymbolFont symbols = currentSymbolFont();
-        if (symbols != SymbolFont::None)
-            decoded = DecodeSymbolFont(symbols, pendingBytes_);
-        else if (IsAscii(pendingBytes_))
-            decoded = QString::fromLatin1(pendingBytes_);   // the same in every code page
-        else
-            decoded = DecodeCodePage(currentCodePage(), pendingBytes_);
-        pendingBytes_.clear();
-        appendText(decoded);
+        if (symbols != SymbolFont::None) {
+            appendText(DecodeSymbolFont(symbols, pendingBytes_));
+        } else if (IsAscii(pendingBytes_)) {
+            // The same in every code page.
+            startRun();
+            runText_.append(QLatin1StringView(pendingBytes_));
+        } else {
+            appendText(DecodeCodePage(currentCodePage(), pendingBytes_));
+        }
+        pendingBytes_.resize(0);
+    }
+
+    // Makes the run being collected one in the current format.
+    void startRun()
+    {
+        const RtfCharFormat& f = state().chars;
+        if (!runText_.isEmpty() && !(runFormat_ == f))
+            flushRun();
+        if (runText_.isEmpty())
+            runFormat_ = f;
     }
 
     void appendText(const QString& text)
     {
         if (text.isEmpty())
             return;
-        const RtfCharFormat& f = state().chars;
-        if (!runText_.isEmpty() && !(runFormat_ == f))
-            flushRun();
-        if (runText_.isEmpty())
-            runFormat_ = f;
+        startRun();
         runText_ += text;
     }
 
     void appendUnit(char16_t unit)
     {
         flushBytes();
+        if (state().hidden)
+            return;
+        // Picture fonts written as Unicode use the private-use page U+F0xx.
+        const SymbolFont symbols = currentSymbolFont();
+        if (symbols != SymbolFont::None && unit >= 0xF020 && unit <= 0xF0FF)
+            unit = SymbolFontCharacter(symbols, static_cast<unsigned char>(unit & 0xFF));
         appendText(QString(QChar(unit)));
     }
 
@@ -201,8 +246,10 @@ private:
     {
         if (runText_.isEmpty())
             return;
-        paragraph_.runs.append(RtfRun{Sanitised(runText_), runFormat_});
-        runText_.clear();
+        if (NeedsSanitising(runText_))
+            runText_ = Sanitised(runText_);
+        paragraph_.runs.append(RtfRun{std::move(runText_), runFormat_});
+        runText_ = QString();
     }
 
     void endParagraph()
@@ -210,17 +257,37 @@ private:
         flushBytes();
         flushRun();
         paragraph_.format = state().paragraph;
-        doc_.paragraphs.append(std::move(paragraph_));
+        hand(std::move(paragraph_));
         paragraph_ = RtfParagraph{};
+    }
+
+    void hand(RtfParagraph&& paragraph)
+    {
+        ++paragraphs_;
+        if (!cancelled_ && !sink_(std::move(paragraph))) {
+            cancelled_ = true;
+            finished_ = true;
+        }
     }
 
     void endDocument()
     {
         flushRun();
-        if (!paragraph_.runs.isEmpty() || doc_.paragraphs.isEmpty()) {
+        if (!paragraph_.runs.isEmpty() || paragraphs_ == 0) {
             paragraph_.format = state().paragraph;
-            doc_.paragraphs.append(std::move(paragraph_));
+            hand(std::move(paragraph_));
         }
+    }
+
+    static bool NeedsSanitising(const QString& text)
+    {
+        for (const QChar c : text) {
+            const char16_t u = c.unicode();
+            if ((u < 0x20 && u != u'\t') || (u >= 0xD800 && u <= 0xDFFF) || u == 0x2029 || u == 0xFFFC
+                || u == 0xFDD0 || u == 0xFDD1 || u >= 0xFFFE)
+                return true;
+        }
+        return false;
     }
 
     // Lone surrogates (a \u pair cut in half) and control characters that a
@@ -272,8 +339,7 @@ private:
         const qsizetype wordStart = pos_;
         while (pos_ < n && IsLetter(p[pos_]))
             ++pos_;
-        const QByteArray word =
-            QByteArray::fromRawData(p + wordStart, qMin<qsizetype>(pos_ - wordStart, kMaxWordLength));
+        const QByteArrayView word(p + wordStart, qMin<qsizetype>(pos_ - wordStart, kMaxWordLength));
         bool hasParam = false;
         long long value = 0;
         bool negative = false;
@@ -331,15 +397,17 @@ private:
                 return;
             }
             const char byte = static_cast<char>(hi * 16 + lo);
-            if (state().destination == Destination::Text)
-                pendingBytes_.append(byte);
+            if (state().destination == Destination::Text) {
+                if (!state().hidden)
+                    pendingBytes_.append(byte);
+            }
             else if (state().destination == Destination::FontTable)
                 fontNameBytes_.append(byte);
             return;
         }
         if (c == '\r' || c == '\n') {
             // A backslash before a line end is a paragraph mark.
-            controlWord(QByteArray::fromRawData("par", 3), false, 0);
+            controlWord("par", false, 0);
             return;
         }
         if (skipChars_ > 0 && c != '*') {
@@ -371,14 +439,18 @@ private:
 
     void emitSpecial(char16_t unit)
     {
-        if (state().destination == Destination::Text)
-            appendUnit(unit);
+        if (state().destination == Destination::Text && !state().hidden) {
+            flushBytes();
+            appendText(QString(QChar(unit)));
+        }
     }
 
-    void controlWord(const QByteArray& w, bool hasParam, int param)
+    void controlWord(QByteArrayView name, bool hasParam, int param)
     {
         flushBytes();
-        if (w == "bin") {
+        const RtfKeyword keyword = LookUpKeyword(name);
+        const RtfWord w = keyword.word;
+        if (w == RtfWord::Binary) {
             // Binary data of PARAM bytes follows; it is never text.
             const qsizetype left = data_.size() - pos_;
             pos_ += hasParam && param > 0 ? qMin<qsizetype>(param, left) : 0;
@@ -389,81 +461,84 @@ private:
             return;
         }
         GroupState& s = state();
-        if (s.destination == Destination::Skip)
-            return;
+        if (s.destination == Destination::Skip || w == RtfWord::Unknown)
+            return;   // anything unknown changes nothing that a pane shows
 
         // Destinations.
-        if (w == "fonttbl") {
+        switch (w) {
+        case RtfWord::FontTable:
             s.destination = Destination::FontTable;
             fontNumber_ = -1;
             fontCodePage_ = 0;
             fontNameBytes_.clear();
             return;
-        }
-        if (w == "colortbl") {
+        case RtfWord::ColorTable:
             s.destination = Destination::ColorTable;
             colors_.clear();
             colorParts_ = 0;
             colorHasParts_ = false;
             return;
-        }
-        if (IsSkippedDestination(w)) {
+        case RtfWord::Skipped:
             s.destination = Destination::Skip;
             return;
+        default:
+            break;
         }
 
         if (s.destination == Destination::FontTable) {
-            if (w == "f") {
+            if (w == RtfWord::Font) {
                 finishFontEntry();
                 fontNumber_ = hasParam ? param : -1;
                 fontCodePage_ = 0;
                 fontSymbols_ = false;
-            } else if (w == "fcharset") {
+            } else if (w == RtfWord::FontCharset) {
                 fontSymbols_ = param == 2;
                 if (fontCodePage_ == 0)
                     fontCodePage_ = CodePageForCharset(param);
-            } else if (w == "cpg") {
+            } else if (w == RtfWord::CodePage) {
                 fontCodePage_ = param;
             }
             return;
         }
         if (s.destination == Destination::ColorTable) {
             const unsigned part = static_cast<unsigned>(qBound(0, param, 255));
-            if (w == "red") {
+            if (w == RtfWord::Red) {
                 colorParts_ = (colorParts_ & 0x00FFFFu) | (part << 16);
                 colorHasParts_ = true;
-            } else if (w == "green") {
+            } else if (w == RtfWord::Green) {
                 colorParts_ = (colorParts_ & 0xFF00FFu) | (part << 8);
                 colorHasParts_ = true;
-            } else if (w == "blue") {
+            } else if (w == RtfWord::Blue) {
                 colorParts_ = (colorParts_ & 0xFFFF00u) | part;
                 colorHasParts_ = true;
             }
             return;
         }
 
+        RtfCharFormat& f = s.chars;
+        RtfParagraphFormat& pf = s.paragraph;
+        const bool on = !hasParam || param != 0;
+        const int twips = qBound(-31680, param, 31680);   // 22 inches either way
+        switch (w) {
         // Document settings.
-        if (w == "ansicpg") {
+        case RtfWord::AnsiCodePage:
             if (hasParam && !EncodingNameForCodePage(param).isEmpty())
-                doc_.codePage = param;
+                codePage_ = param;
             return;
-        }
-        if (w == "ansi") { doc_.codePage = 1252; return; }
-        if (w == "mac") { doc_.codePage = 10000; return; }
-        if (w == "pc") { doc_.codePage = 437; return; }
-        if (w == "pca") { doc_.codePage = 850; return; }
-        if (w == "deff") {
+        case RtfWord::Ansi: codePage_ = 1252; return;
+        case RtfWord::Mac: codePage_ = 10000; return;
+        case RtfWord::Pc: codePage_ = 437; return;
+        case RtfWord::Pca: codePage_ = 850; return;
+        case RtfWord::DefaultFont:
             defaultFont_ = hasParam ? param : -1;
             stack_.front().font = defaultFont_;
             if (stack_.size() > 1)
                 s.font = defaultFont_;
             return;
-        }
-        if (w == "uc") {
+        case RtfWord::UnicodeSkip:
             s.unicodeSkip = hasParam ? qBound(0, param, 16) : 1;
             return;
-        }
-        if (w == "u") {
+        case RtfWord::Unicode: {
             int code = param;
             if (code < 0)
                 code += 65536;
@@ -474,68 +549,53 @@ private:
         }
 
         // Text that control words stand for.
-        if (w == "par" || w == "sect" || w == "page" || w == "row") {
-            if (s.destination == Destination::Text)
+        case RtfWord::Paragraph:
+            // A hidden paragraph mark joins its paragraph to the next.
+            if (s.destination == Destination::Text && !s.hidden)
                 endParagraph();
             return;
-        }
-        if (const char16_t special = SpecialCharacter(w)) {
-            emitSpecial(special);
+        case RtfWord::Special:
+            emitSpecial(keyword.character);
             return;
-        }
 
         // Character formatting.
-        RtfCharFormat& f = s.chars;
-        const bool on = !hasParam || param != 0;
-        if (w == "plain") {
+        case RtfWord::Plain:
             f = RtfCharFormat{};
+            s.hidden = false;
             s.font = defaultFont_;
             applyFont(s);
             return;
-        }
-        if (w == "b") { f.bold = on; return; }
-        if (w == "i") { f.italic = on; return; }
-        if (w == "strike" || w == "striked") { f.strike = on; return; }
-        if (w == "ulnone") { f.underline = false; return; }
-        if (IsUnderlineWord(w)) {
-            f.underline = on;
-            return;
-        }
-        if (w == "fs") {
-            f.halfPoints = hasParam ? qBound(2, param, 3276) : 24;
-            return;
-        }
-        if (w == "f") {
+        case RtfWord::Bold: f.bold = on; return;
+        case RtfWord::Hidden: s.hidden = on; return;
+        case RtfWord::Italic: f.italic = on; return;
+        case RtfWord::Strike: f.strike = on; return;
+        case RtfWord::UnderlineNone: f.underline = false; return;
+        case RtfWord::Underline: f.underline = on; return;
+        case RtfWord::FontSize: f.halfPoints = hasParam ? qBound(2, param, 3276) : 24; return;
+        case RtfWord::Font:
             s.font = hasParam ? param : -1;
             applyFont(s);
             return;
-        }
-        if (w == "cf") {
-            f.color = colorAt(param);
-            return;
-        }
-        if (w == "highlight" || w == "cb" || w == "chcbpat") {
-            f.background = colorAt(param);
-            return;
-        }
-        if (w == "super") { f.vertical = 1; return; }
-        if (w == "sub") { f.vertical = -1; return; }
-        if (w == "nosupersub") { f.vertical = 0; return; }
+        case RtfWord::Colour: f.color = colorAt(param); return;
+        case RtfWord::Background: f.background = colorAt(param); return;
+        case RtfWord::Super: f.vertical = 1; return;
+        case RtfWord::Sub: f.vertical = -1; return;
+        case RtfWord::NoSuperSub: f.vertical = 0; return;
 
         // Paragraph formatting.
-        RtfParagraphFormat& pf = s.paragraph;
-        if (w == "pard") { pf = RtfParagraphFormat{}; return; }
-        if (w == "ql") { pf.alignment = RtfAlignment::Left; return; }
-        if (w == "qc") { pf.alignment = RtfAlignment::Centre; return; }
-        if (w == "qr") { pf.alignment = RtfAlignment::Right; return; }
-        if (w == "qj" || w == "qd") { pf.alignment = RtfAlignment::Justify; return; }
-        const int twips = qBound(-31680, param, 31680);   // 22 inches either way
-        if (w == "li") { pf.leftIndent = twips; return; }
-        if (w == "ri") { pf.rightIndent = twips; return; }
-        if (w == "fi") { pf.firstLineIndent = twips; return; }
-        if (w == "sb") { pf.spaceBefore = qMax(0, twips); return; }
-        if (w == "sa") { pf.spaceAfter = qMax(0, twips); return; }
-        // Anything else changes nothing that a pane shows.
+        case RtfWord::ParagraphDefault: pf = RtfParagraphFormat{}; return;
+        case RtfWord::AlignLeft: pf.alignment = RtfAlignment::Left; return;
+        case RtfWord::AlignCentre: pf.alignment = RtfAlignment::Centre; return;
+        case RtfWord::AlignRight: pf.alignment = RtfAlignment::Right; return;
+        case RtfWord::AlignJustify: pf.alignment = RtfAlignment::Justify; return;
+        case RtfWord::LeftIndent: pf.leftIndent = twips; return;
+        case RtfWord::RightIndent: pf.rightIndent = twips; return;
+        case RtfWord::FirstIndent: pf.firstLineIndent = twips; return;
+        case RtfWord::SpaceBefore: pf.spaceBefore = qMax(0, twips); return;
+        case RtfWord::SpaceAfter: pf.spaceAfter = qMax(0, twips); return;
+        default:
+            return;   // table words outside their tables change nothing
+        }
     }
 
     std::optional<unsigned> colorAt(int index) const
@@ -559,7 +619,7 @@ private:
         }
         FontEntry entry;
         entry.codePage = fontCodePage_;
-        entry.name = DecodeCodePage(fontCodePage_ > 0 ? fontCodePage_ : doc_.codePage, fontNameBytes_)
+        entry.name = DecodeCodePage(fontCodePage_ > 0 ? fontCodePage_ : codePage_, fontNameBytes_)
                          .trimmed();
         entry.name.remove(QChar(QChar::ReplacementCharacter));
         if (entry.name.size() > 64)
@@ -579,8 +639,15 @@ private:
                 applyFont(g);
     }
 
+    static constexpr qsizetype kReportEvery = 256 * 1024;   // bytes read between reports
+
     const QByteArray& data_;
     qsizetype pos_ = 0;
+    const RtfParagraphSink& sink_;
+    const RtfReadProgress& progress_;
+    bool cancelled_ = false;
+    qsizetype paragraphs_ = 0;
+    int codePage_ = 1252;
     std::vector<GroupState> stack_;
     int overflow_ = 0;
     bool finished_ = false;
@@ -601,12 +668,11 @@ private:
     QString runText_;
     RtfCharFormat runFormat_;
     RtfParagraph paragraph_;
-    RtfDocument doc_;
 };
 
 } // namespace
 
-bool LooksLikeRtf(const QByteArray& bytes)
+qsizetype RtfStart(const QByteArray& bytes)
 {
     qsizetype i = 0;
     if (bytes.startsWith("\xEF\xBB\xBF"))
@@ -614,15 +680,34 @@ bool LooksLikeRtf(const QByteArray& bytes)
     while (i < bytes.size() && (bytes.at(i) == ' ' || bytes.at(i) == '\t' || bytes.at(i) == '\r'
                                 || bytes.at(i) == '\n'))
         ++i;
-    return bytes.mid(i, 5) == "{\\rtf";
+    return QByteArrayView(bytes).sliced(i).startsWith("{\\rtf") ? i : -1;
+}
+
+bool LooksLikeRtf(const QByteArray& bytes)
+{
+    return RtfStart(bytes) >= 0;
+}
+
+RtfReadResult ReadRtf(const QByteArray& bytes, const RtfParagraphSink& sink, const RtfReadProgress& progress)
+{
+    const qsizetype start = RtfStart(bytes);
+    if (start < 0)
+        return RtfReadResult::NotRtf;
+    Reader reader(bytes, start, sink, progress);
+    return reader.run();
 }
 
 std::optional<RtfDocument> ReadRtf(const QByteArray& bytes)
 {
-    if (!LooksLikeRtf(bytes))
+    RtfDocument doc;
+    const RtfReadResult result = ReadRtf(
+        bytes, [&doc](RtfParagraph&& p) {
+            doc.paragraphs.append(std::move(p));
+            return true;
+        });
+    if (result != RtfReadResult::Read)
         return std::nullopt;
-    Reader reader(bytes);
-    return reader.run();
+    return doc;
 }
 
 } // namespace verbolo

@@ -10,15 +10,29 @@
 
 #include <QByteArray>
 
+#include <functional>
 #include <optional>
 
 namespace verbolo {
 
-// True when BYTES begin (after blanks or a UTF-8 byte order mark) with the
-// RTF header "{\rtf".
+// Where the RTF header "{\rtf" begins when BYTES begin with it, after
+// blanks or a UTF-8 byte order mark; -1 when they do not. Reading starts
+// there: what stands before it is not text.
+qsizetype RtfStart(const QByteArray& bytes);
 bool LooksLikeRtf(const QByteArray& bytes);
 
-// The document, or nothing when BYTES are not RTF.
+// Takes each paragraph as soon as it is read; false stops the reading.
+using RtfParagraphSink = std::function<bool(RtfParagraph&& paragraph)>;
+// Told now and then how many of the bytes are read; false stops the reading.
+using RtfReadProgress = std::function<bool(qsizetype read, qsizetype total)>;
+
+enum class RtfReadResult { Read, NotRtf, Cancelled };
+
+// Reads BYTES paragraph by paragraph into SINK, so that no more than one
+// paragraph is held at a time.
+RtfReadResult ReadRtf(const QByteArray& bytes, const RtfParagraphSink& sink, const RtfReadProgress& progress = {});
+
+// The whole document, or nothing when BYTES are not RTF.
 std::optional<RtfDocument> ReadRtf(const QByteArray& bytes);
 
 } // namespace verbolo

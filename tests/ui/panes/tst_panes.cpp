@@ -17,12 +17,14 @@
 #include <QFile>
 #include <QMenu>
 #include <QPrinter>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextEdit>
+#include <QTimer>
 #include <QToolButton>
 #include <QtTest>
 
@@ -98,6 +100,7 @@ private slots:
     void panesAsCreated();
     void openReadsByContentNotName();
     void openFailureKeepsThePane();
+    void cancelledOpenKeepsThePane();
     void saveWritesPlainTextWithCrLf();
     void saveNeedsTheModifiedFlag();
     void saveFailureNamesThePath();
@@ -219,6 +222,42 @@ void TestPanes::openFailureKeepsThePane()
     QCOMPARE(messages_.at(0).kind, MessageRequest::Error);
     QVERIFY(messages_.at(0).text.contains(missing));
     QVERIFY(messages_.at(0).text.contains("No such file or directory"));
+}
+
+// Opening a large document shows a progress box; a click on its Cancel
+// leaves the source pane's text, formatting and flag as they were.
+void TestPanes::cancelledOpenKeepsThePane()
+{
+    Memo1(w_)->setPlainText("keep me");
+    Memo1(w_)->document()->setModified(false);
+    const QString before = Memo1(w_)->toHtml();
+    QByteArray rtf = "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\n";
+    for (int i = 0; i < 300000; ++i)
+        rtf += "\\pard Paragraph " + QByteArray::number(i) + " with \\b bold\\b0  text.\\par\n";
+    const QString big = dir_.filePath("big.rtf");
+    WriteFile(big, rtf + "}");
+    dialogs_->openPath = big;
+
+    bool clicked = false;
+    QTimer poll;
+    poll.setInterval(50);
+    connect(&poll, &QTimer::timeout, [&] {
+        auto* box = w_->findChild<QProgressDialog*>(QStringLiteral("OpenProgress"));
+        if (!clicked && box && box->isVisible()) {
+            QPushButton* cancel = box->findChild<QPushButton*>();
+            QVERIFY(cancel);
+            QTest::mouseClick(cancel, Qt::LeftButton);
+            clicked = true;
+        }
+    });
+    poll.start();
+    OpenBtn(w_)->click();
+    poll.stop();
+    QVERIFY(clicked);
+    QCOMPARE(Memo1(w_)->toHtml(), before);
+    QVERIFY(!Memo1(w_)->document()->isModified());
+    QVERIFY(Memo1(w_)->updatesEnabled());
+    QVERIFY(messages_.isEmpty());
 }
 
 void TestPanes::saveWritesPlainTextWithCrLf()

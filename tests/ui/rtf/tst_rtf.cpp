@@ -12,6 +12,8 @@
 #include <QTextDocument>
 #include <QtTest>
 
+#include <algorithm>
+
 using namespace verbolo;
 
 namespace {
@@ -56,7 +58,11 @@ private slots:
     void decodesPlainText_data();
     void decodesPlainText();
     void buildsFormattedDocument();
-    void replaceIsOneUndoStep();
+    void openStartsNewUndoHistory();
+    void loadReportsProgress_data();
+    void loadReportsProgress();
+    void cancelledLoadKeepsDocument_data();
+    void cancelledLoadKeepsDocument();
     void replaysFuzzCorpus();
 };
 
@@ -128,6 +134,17 @@ void TestRtf::readsText_data()
     QTest::newRow("nothing after the document's group") << QByteArray("{\\rtf1 a}}} b") << QStringList{"a"};
     QTest::newRow("unclosed groups") << QByteArray("{\\rtf1{\\b a{\\i b") << QStringList{"ab"};
     QTest::newRow("empty document") << QByteArray("{\\rtf1}") << QStringList{""};
+    QTest::newRow("byte order mark before the header")
+        << QByteArray("\xEF\xBB\xBF{\\rtf1 BOM first}") << QStringList{"BOM first"};
+    QTest::newRow("blanks before the header")
+        << QByteArray(" \t\r\n {\\rtf1 Leading blanks}") << QStringList{"Leading blanks"};
+    QTest::newRow("hidden text")
+        << QByteArray("{\\rtf1 shown {\\v hidden} and \\v gone\\v0 back\\par \\v secret\\par\\v0 last"
+                      "{\\v \\'e9\\u945?\\tab\\emdash\\~}\\v x\\plain !}")
+        << QStringList{"shown  and back", "last!"};
+    QTest::newRow("Symbol font")
+        << QByteArray("{\\rtf1{\\fonttbl{\\f1\\fcharset2 Symbol;}}{\\f1 abc\\'b7 \\'d6\\'a5\\'44\\u61559?}}")
+        << QStringList{QString::fromUtf8("αβχ• √∞Δω")};
 }
 
 void TestRtf::readsText()
@@ -281,14 +298,102 @@ void TestRtf::buildsFormattedDocument()
     QCOMPARE(doc.begin().blockFormat().alignment(), Qt::AlignLeft);
 }
 
-void TestRtf::replaceIsOneUndoStep()
+// Opening a document starts a new undo history, as putting text into the
+// pane does: Undo cannot take the pane back into a half-loaded state.
+void TestRtf::openStartsNewUndoHistory()
 {
     QTextDocument doc;
-    doc.setPlainText("typed by the user");
+    QTextCursor(&doc).insertText(QStringLiteral("typed by the user"));
+    QVERIFY(doc.isUndoAvailable());
     ReplaceDocumentContent(&doc, Corpus("cyrillic.rtf"));
     QVERIFY(doc.toPlainText().startsWith(QString::fromUtf8("Привет")));
+    QVERIFY(!doc.isUndoAvailable());
+    QVERIFY(doc.isUndoRedoEnabled());
+    QTextCursor(&doc).insertText(QStringLiteral("x"));
     doc.undo();
-    QCOMPARE(doc.toPlainText(), QString("typed by the user"));
+    QVERIFY(doc.toPlainText().startsWith(QString::fromUtf8("Привет")));
+}
+
+namespace {
+// A document of PARAGRAPHS formatted paragraphs, as RTF or as plain text.
+QByteArray LargeDocument(bool rtf, int paragraphs)
+{
+    QByteArray out = rtf ? "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\n" : "";
+    for (int i = 0; i < paragraphs; ++i)
+        out += rtf ? "\\pard\\qc Paragraph " + QByteArray::number(i) + " with \\b bold\\b0  text.\\par\n"
+                   : "Paragraph " + QByteArray::number(i) + " with bold text.\n";
+    return rtf ? out + "}" : out;
+}
+} // namespace
+
+void TestRtf::loadReportsProgress_data()
+{
+    QTest::addColumn<bool>("rtf");
+    QTest::newRow("RTF") << true;
+    QTest::newRow("plain text") << false;
+}
+
+// A large document reports its progress in steps that only go forward and
+// end at the whole.
+void TestRtf::loadReportsProgress()
+{
+    QFETCH(bool, rtf);
+    QTextDocument doc;
+    QList<qint64> seen;
+    qint64 total = 0;
+    LoadMonitor monitor;
+    monitor.progress = [&](qint64 done, qint64 all) {
+        seen << done;
+        total = all;
+    };
+    const DocumentKind kind = ReplaceDocumentContent(&doc, LargeDocument(rtf, 200000), monitor);
+    QCOMPARE(kind, rtf ? DocumentKind::Rtf : DocumentKind::PlainText);
+    QCOMPARE(doc.blockCount(), rtf ? 200000 : 200001);
+    QVERIFY(seen.size() > 5);
+    QCOMPARE(seen.first(), 0);
+    QCOMPARE(seen.last(), total);
+    QVERIFY(std::is_sorted(seen.begin(), seen.end()));
+}
+
+void TestRtf::cancelledLoadKeepsDocument_data()
+{
+    QTest::addColumn<bool>("rtf");
+    QTest::addColumn<int>("cancelAtPerMille");
+    QTest::newRow("RTF, at once") << true << 0;
+    QTest::newRow("RTF, half read") << true << 500;
+    QTest::newRow("plain text, at once") << false << 0;
+    QTest::newRow("plain text, half written") << false << 700;
+}
+
+// Stopping a load, before or while it writes, leaves the document's text,
+// formatting and modified flag as they were.
+void TestRtf::cancelledLoadKeepsDocument()
+{
+    QFETCH(bool, rtf);
+    QFETCH(int, cancelAtPerMille);
+    QTextDocument doc;
+    QTextCursor typing(&doc);
+    typing.insertText(QStringLiteral("typed "));
+    QTextCharFormat bold;
+    bold.setFontWeight(QFont::Bold);
+    typing.insertText(QStringLiteral("by the user"), bold);
+    doc.setModified(false);
+    const QString before = doc.toHtml();
+
+    qint64 reached = 0;
+    bool asked = false;
+    LoadMonitor monitor;
+    monitor.progress = [&](qint64 done, qint64 total) { reached = 1000 * done / total; };
+    monitor.cancelled = [&] {
+        asked = true;
+        return reached >= cancelAtPerMille;
+    };
+    QCOMPARE(ReplaceDocumentContent(&doc, LargeDocument(rtf, 200000), monitor), DocumentKind::Cancelled);
+    QVERIFY(asked);
+    QVERIFY(reached < 1000);
+    QCOMPARE(doc.toHtml(), before);
+    QVERIFY(!doc.isModified());
+    QVERIFY(doc.isUndoRedoEnabled());
 }
 
 void TestRtf::replaysFuzzCorpus()

@@ -25,12 +25,14 @@ QByteArray header(const char* charset)
     return QByteArray("<META content=\"text/html; charset=") + charset + "\" http-equiv=Content-type>\r\n";
 }
 
-// Reads a page body back as a browser would: decode, then resolve the
-// character references this export writes.
+// Reads a page body back as a browser would: decode, take each line break
+// ("<br>" and CR LF) as one, then resolve the character references this
+// export writes.
 QString readBack(const QByteArray& body, const QString& charset)
 {
     QStringDecoder decoder(charset.isEmpty() ? "UTF-8" : charset.toLatin1().constData());
     QString text = decoder.decode(body);
+    text.replace(QLatin1String("<br>\r\n"), QLatin1String("\n"));
     static const QRegularExpression ref(QStringLiteral("&#(\\d+);"));
     QString out;
     qsizetype last = 0;
@@ -105,10 +107,10 @@ private slots:
             << header("iso-8859-1") + "&amp;amp; &amp;#65;";
         QTest::newRow("paragraphs") << "de" << QStringLiteral("Erste Zeile\nZweite\n\nVierte\n")
             << QByteArray("Erste Zeile\r\nZweite\r\n\r\nVierte\r\n")
-            << header("iso-8859-1") + "Erste Zeile\r\nZweite\r\n\r\nVierte\r\n";
+            << header("iso-8859-1") + "Erste Zeile<br>\r\nZweite<br>\r\n<br>\r\nVierte<br>\r\n";
         QTest::newRow("Ctrl+Z ends the page") << "ja" << QString::fromUtf8("前\n半\x1a後半 <x>")
             << QByteArray("\xe5\x89\x8d\r\n\xe5\x8d\x8a\x1a\xe5\xbe\x8c\xe5\x8d\x8a <x>")
-            << header("EUC-JP") + "\xc1\xb0\r\n\xc8\xbe";
+            << header("EUC-JP") + "\xc1\xb0<br>\r\n\xc8\xbe";
         QTest::newRow("Ctrl+Z first") << "en" << QStringLiteral("\x1a" "abc")
             << QByteArray("\x1a" "abc") << header("iso-8859-1");
         QTest::newRow("empty pane") << "ko" << QString() << QByteArray() << header("EUC-KR");
@@ -120,6 +122,14 @@ private slots:
             << QString::fromUtf8("あ한").toUtf8() << header("EUC-JP") + "\xa4\xa2&#54620;";
         QTest::newRow("Hangul in gb2312") << "zh" << QString::fromUtf8("中한")
             << QString::fromUtf8("中한").toUtf8() << header("gb2312") + "\xd6\xd0&#54620;";
+        // Bytes of the set that the viewer would read as other characters
+        // (its engine reads gb2312 as GBK, iso-8859-1 as windows-1252).
+        QTest::newRow("gb2312 read as GBK") << "zh" << QString::fromUtf8("二〇八▼")
+            << QString::fromUtf8("二〇八▼").toUtf8() << header("gb2312") + "\xb6\xfe&#12295;\xb0\xcb&#9660;";
+        // HTML reads "&#128;" as the euro sign: such a control character can
+        // only come out as the replacement character.
+        QTest::newRow("control characters no reference shows") << "fr" << QString::fromUtf8("a\u0080b\u0081")
+            << QByteArray("a\xc2\x80" "b\xc2\x81") << header("iso-8859-1") + "a&#65533;b\x81";
         QTest::newRow("euro in iso-8859-1") << "es" << QString::fromUtf8("5 €, ñ")
             << QString::fromUtf8("5 €, ñ").toUtf8() << header("iso-8859-1") + "5 &#8364;, \xf1";
         QTest::newRow("accent in iso-8859-5") << "ru" << QString::fromUtf8("café Ж")
@@ -166,13 +176,13 @@ private slots:
             "日本語: ひらがな カタカナ 漢字 ｶﾀｶﾅ ①; 中文: 简体 繁體 龍; 한국어: 가 똠 햏\n"
             "\tsymbols: © ® ™ ¥ ¢ § ° ± × ÷ … “quotes” — 😀 𝄞 \\ ~ ?\x1a" "after");
         const QByteArray body = ResultHtmlBody(text, charset);
-        QString expected = text.left(text.indexOf(QChar(0x1A)));
-        expected.replace(u'\n', QLatin1String("\r\n"));
+        const QString expected = text.left(text.indexOf(QChar(0x1A)));
         QCOMPARE(readBack(body, charset), expected);
     }
 
     // Random texts, long enough to cross the converter's blocks, drawn from
-    // characters every set has, some lack, and the ones written specially.
+    // characters every set has, some lack, and the ones written specially
+    // (not the controls 0x80 to 0x9F, which the table above covers).
     void nothingLostRandom_data() { nothingLost_data(); }
     void nothingLostRandom()
     {
@@ -185,7 +195,7 @@ private slots:
             const int length = random.bounded(1, 9000);
             for (int i = 0; i < length; ++i) {
                 if (random.bounded(4) == 0)
-                    text += QChar(char16_t(random.bounded(0x20, 0xD7FF)));
+                    text += QChar(char16_t(random.bounded(0xA0, 0xD7FF)));
                 else
                     text += pool.at(random.bounded(pool.size()));
             }
@@ -201,7 +211,6 @@ private slots:
                     clean += c.isSurrogate() ? QChar(QChar::ReplacementCharacter) : c;
                 }
             }
-            clean.replace(u'\n', QLatin1String("\r\n"));
             const QString back = readBack(ResultHtmlBody(text, charset), charset);
             if (back != clean) {
                 qsizetype at = 0;

@@ -90,7 +90,7 @@ private slots:
         QCOMPARE(readAll(dir + "/Result.txt"), QString::fromUtf8("日本語\r\n<二>").toUtf8());
         QCOMPARE(readAll(dir + "/Result.htm"),
                  QByteArray("<META content=\"text/html; charset=EUC-JP\" http-equiv=Content-type>\r\n"
-                            "\xc6\xfc\xcb\xdc\xb8\xec\r\n&lt;\xc6\xf3&gt;"));
+                            "\xc6\xfc\xcb\xdc\xb8\xec<br>\r\n&lt;\xc6\xf3&gt;"));
         QCOMPARE(started_, QStringList{QCoreApplication::applicationDirPath() + "/Runeview"});
         // The pane keeps its text and its flag: a second click exports again.
         QCOMPARE(Memo2(&window())->toPlainText(), QString::fromUtf8("日本語\n<二>"));
@@ -109,7 +109,7 @@ private slots:
         window().HelpBtnClick();
         const QString dir = window().ResultDirectory();
         QCOMPARE(readAll(dir + "/Result.txt"), QByteArray("a\xc2\xa0" "b\r\nc\r\nd"));
-        QVERIFY(readAll(dir + "/Result.htm").endsWith("Content-type>\r\na\xa0" "b\r\nc\r\nd"));
+        QVERIFY(readAll(dir + "/Result.htm").endsWith("Content-type>\r\na\xa0" "b<br>\r\nc<br>\r\nd"));
     }
 
     void silentWithoutChangesOrInWebView()
