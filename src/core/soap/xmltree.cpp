@@ -111,11 +111,15 @@ bool ReadXmlTree(const QByteArray& data, XmlDocument& doc, QString* error, const
             break;
         }
     }
-    if (reader.hasError())
+    if (reader.hasError()) {
+        // The reader's message may end in a full stop of its own; the
+        // position follows within the same sentence.
+        QString what = reader.errorString().trimmed();
+        while (what.endsWith(QLatin1Char('.')))
+            what.chop(1);
         return fail(QStringLiteral("%1 (line %2, column %3)")
-                        .arg(reader.errorString())
-                        .arg(reader.lineNumber())
-                        .arg(reader.columnNumber()));
+                        .arg(what, QString::number(reader.lineNumber()), QString::number(reader.columnNumber())));
+    }
     if (!doc.root)
         return fail(QStringLiteral("the document is empty"));
     return true;
