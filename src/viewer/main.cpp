@@ -1,6 +1,7 @@
 #include "viewer/encodedfilescheme.h"
 #include "viewer/viewerwindow.h"
 #include "web/appmessages.h"
+#include "web/systemlanguage.h"
 
 #include <QApplication>
 
@@ -9,6 +10,7 @@ int main(int argc, char* argv[])
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     verbolo::EncodedFileScheme::registerScheme();
     QApplication app(argc, argv);
+    verbolo::InstallQtTranslations(&app);
     QApplication::setApplicationName(QStringLiteral("Runeview"));
     verbolo::SetApplicationTitle(verbolo::TForm1::Title());
     verbolo::TForm1 window;
