@@ -1,11 +1,13 @@
 #include "observer/observerform.h"
 #include "web/appmessages.h"
+#include "web/systemlanguage.h"
 
 #include <QApplication>
 
 int main(int argc, char* argv[])
 {
     QApplication app(argc, argv);
+    verbolo::InstallQtTranslations(&app);
     QApplication::setApplicationName(QStringLiteral("Observer"));
     verbolo::SetApplicationTitle(QStringLiteral("Pagewatch for Verbolo  V3.0"));
     // The window hides in the tray at times; only closing it ends the program.
