@@ -1,6 +1,6 @@
+#include "common/appmessages.h"
+#include "common/systemlanguage.h"
 #include "observer/observerform.h"
-#include "web/appmessages.h"
-#include "web/systemlanguage.h"
 
 #include <QApplication>
 

@@ -1,5 +1,5 @@
 #include "ui/mainwindow.h"
-#include "web/systemlanguage.h"
+#include "common/systemlanguage.h"
 
 #include <QApplication>
 

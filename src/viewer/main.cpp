@@ -1,7 +1,7 @@
+#include "common/appmessages.h"
+#include "common/systemlanguage.h"
 #include "viewer/encodedfilescheme.h"
 #include "viewer/viewerwindow.h"
-#include "web/appmessages.h"
-#include "web/systemlanguage.h"
 
 #include <QApplication>
 

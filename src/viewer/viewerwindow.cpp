@@ -1,9 +1,9 @@
 #include "viewer/viewerwindow.h"
 
+#include "common/appmessages.h"
+#include "common/programlauncher.h"
 #include "viewer/resultviewmenu.h"
-#include "web/appmessages.h"
 #include "web/browser.h"
-#include "web/programlauncher.h"
 
 #include <QApplication>
 #include <QDir>

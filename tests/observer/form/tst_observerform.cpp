@@ -2,11 +2,11 @@
 // list: start state, the list, both translate commands with every check in
 // order, closing, the tray, the about box and starting Verbolo.
 
+#include "common/appmessages.h"
 #include "observer/observerabout.h"
 #include "observer/observerform.h"
 #include "observer/scriptedwindowlist.h"
 #include "observer/traycycler.h"
-#include "web/appmessages.h"
 
 #include <QApplication>
 #include <QComboBox>

@@ -1,4 +1,4 @@
-#include "web/systemlanguage.h"
+#include "common/systemlanguage.h"
 
 #include <QCoreApplication>
 #include <QLibraryInfo>

@@ -1,6 +1,6 @@
 // Qt's own texts (message box buttons, standard dialogs) follow the
 // system's locale once the program has installed Qt's translations.
-#include "web/systemlanguage.h"
+#include "common/systemlanguage.h"
 
 #include <QAbstractButton>
 #include <QApplication>
