@@ -159,7 +159,8 @@ void TForm1::BuildControls()
 
     Label1 = new QLabel(Panel1);
     Label1->setObjectName(QStringLiteral("Label1"));
-    Label1->setAccessibleName(QStringLiteral("Status"));
+    // No accessible name: a screen reader reads the status text itself.
+    Label1->setAccessibleDescription(QStringLiteral("Status"));
     Label1->setFont(QFont(QStringLiteral("Arial")));
     Label1->setWordWrap(true);
     Label1->setTextFormat(Qt::PlainText);

@@ -8,6 +8,7 @@
 #include "observer/scriptedwindowlist.h"
 #include "observer/traycycler.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QComboBox>
 #include <QDialog>
@@ -97,6 +98,11 @@ void TestObserverForm::startState()
     QCOMPARE(f.windowFlags() & Qt::WindowType_Mask, Qt::Tool);
     QCOMPARE(fx.status(), QStringLiteral("Ready.                       If nothing appears, launch your Internet Explorer first."));
     QCOMPARE(f.Label1->text(), fx.status());
+    // A screen reader hears the status text itself; the description says what it is.
+    QAccessibleInterface* statusLine = QAccessible::queryAccessibleInterface(f.Label1);
+    QVERIFY(statusLine);
+    QCOMPARE(statusLine->text(QAccessible::Name), fx.status());
+    QCOMPARE(statusLine->text(QAccessible::Description), QStringLiteral("Status"));
     QCOMPARE(f.SourceLanguage(), QStringLiteral("fr"));
     QCOMPARE(f.TargetLanguage(), QStringLiteral("en"));
     QCOMPARE(f.WebServer(), 5);
