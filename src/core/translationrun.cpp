@@ -70,7 +70,7 @@ void TranslationRun::translate(const RunRequest& r, const QString& text, qsizety
         host_.processMessages();
         if (cancelled_)
             throw SoapError(SoapError::Cancelled, QString());
-        ResultText = translator_.TranslateText(r.textServer, pair, text);
+        ResultText = translator_.TranslateText(TextServerNumber(r.textServer), pair, text);
         host_.processMessages();
         return;
     }
@@ -83,7 +83,7 @@ void TranslationRun::translate(const RunRequest& r, const QString& text, qsizety
     host_.processMessages();
     if (cancelled_)
         throw SoapError(SoapError::Cancelled, QString());
-    ResultText = translator_.TranslateText(r.textServer, first, text);
+    ResultText = translator_.TranslateText(TextServerNumber(r.textServer), first, text);
     host_.processMessages();
     const QString intermediate = ResultText;
     host_.processMessages();
@@ -93,7 +93,7 @@ void TranslationRun::translate(const RunRequest& r, const QString& text, qsizety
     host_.processMessages();
     if (cancelled_)
         throw SoapError(SoapError::Cancelled, QString());
-    ResultText = translator_.TranslateText(r.textServer, second, intermediate);
+    ResultText = translator_.TranslateText(TextServerNumber(r.textServer), second, intermediate);
     host_.processMessages();
 }
 
