@@ -5,11 +5,23 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QSaveFile>
+#include <QStringDecoder>
+
+#include <cerrno>
+#include <sys/stat.h>
 
 namespace verbolo {
 
 namespace {
 QByteArray trimmed(const QByteArray& b) { return b.trimmed(); }
+
+// The text of BYTES as they stand: a leading U+FEFF is part of a value,
+// not a byte order mark to drop (as QString::fromUtf8 would).
+QString Utf8Text(const QByteArray& bytes)
+{
+    QStringDecoder decode(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
+    return decode(bytes);
+}
 }
 
 IniFile::Line IniFile::parseLine(const QByteArray& raw)
@@ -21,7 +33,7 @@ IniFile::Line IniFile::parseLine(const QByteArray& raw)
         int close = t.indexOf(']');
         QByteArray name = close < 0 ? t.mid(1) : t.mid(1, close - 1);
         line.isSection = true;
-        line.section = QString::fromUtf8(name.trimmed());
+        line.section = Utf8Text(name.trimmed());
         return line;
     }
     if (t.isEmpty() || t.startsWith(';'))
@@ -30,7 +42,7 @@ IniFile::Line IniFile::parseLine(const QByteArray& raw)
     if (eq <= 0)
         return line;
     line.isKey = true;
-    line.key = QString::fromUtf8(t.left(eq).trimmed());
+    line.key = Utf8Text(t.left(eq).trimmed());
     return line;
 }
 
@@ -41,7 +53,7 @@ QString IniFile::valueOf(const QByteArray& raw)
     // The profile functions drop one pair of enclosing quotes.
     if (v.size() >= 2 && (v.front() == '"' || v.front() == '\'') && v.back() == v.front())
         v = v.mid(1, v.size() - 2);
-    QString s = QString::fromUtf8(v);
+    QString s = Utf8Text(v);
     if (s.size() > MaxValueLength)
         s.truncate(MaxValueLength);
     return s;
@@ -51,9 +63,11 @@ bool IniFile::load(const QString& path, QString* error)
 {
     lines_.clear();
     hasBom_ = false;
-    QFile f(path);
-    if (!f.exists())
+    // A missing file, or a symbolic link to one, is an empty profile.
+    struct stat info;
+    if (::stat(QFile::encodeName(path).constData(), &info) != 0 && errno == ENOENT)
         return true;
+    QFile f(path);
     if (!f.open(QIODevice::ReadOnly)) {
         if (error)
             *error = QStringLiteral("Unable to read %1: %2").arg(QDir::toNativeSeparators(path), f.errorString());

@@ -64,7 +64,8 @@ void TranslationRun::translate(const RunRequest& r, const QString& text, qsizety
     const QString pair = LanguagePair(r.sourceLanguage, r.targetLanguage);
     if (IsDirectPair(pair)) {
         host_.processMessages();
-        host_.setStatus(split ? QStringLiteral("Translating from %1 to %2...        %3 of %4").arg(a, b).arg(n).arg(m)
+        host_.setStatus(split ? QStringLiteral("Translating from %1 to %2...        %3 of %4")
+                                    .arg(a, b, QString::number(n), QString::number(m))
                               : QStringLiteral("Translating from %1 to %2...").arg(a, b));
         host_.processMessages();
         if (cancelled_)
@@ -76,7 +77,8 @@ void TranslationRun::translate(const RunRequest& r, const QString& text, qsizety
     host_.processMessages();
     const QString first = LanguagePair(r.sourceLanguage, QStringLiteral("en"));
     host_.processMessages();
-    host_.setStatus(split ? QStringLiteral("Translating from %1 to %2  ...        %3 of %4").arg(a, b).arg(n).arg(m)
+    host_.setStatus(split ? QStringLiteral("Translating from %1 to %2  ...        %3 of %4")
+                                .arg(a, b, QString::number(n), QString::number(m))
                           : QStringLiteral("Translating from %1 to %2 via English ...").arg(a, b));
     host_.processMessages();
     if (cancelled_)

@@ -1,4 +1,5 @@
 #include "common/appmessages.h"
+#include "common/systemlanguage.h"
 #include "observer/observerform.h"
 
 #include <QApplication>
@@ -6,6 +7,7 @@
 int main(int argc, char* argv[])
 {
     QApplication app(argc, argv);
+    verbolo::InstallQtTranslations(&app);
     QApplication::setApplicationName(QStringLiteral("Observer"));
     verbolo::SetApplicationTitle(QStringLiteral("Pagewatch for Verbolo  V3.0"));
     // The window hides in the tray at times; only closing it ends the program.

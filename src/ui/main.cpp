@@ -1,4 +1,5 @@
 #include "ui/mainwindow.h"
+#include "common/systemlanguage.h"
 
 #include <QApplication>
 
@@ -8,6 +9,7 @@ int main(int argc, char* argv[])
     // before the application object exists.
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication app(argc, argv);
+    verbolo::InstallQtTranslations(&app);
     QApplication::setApplicationName(QStringLiteral("Verbolo"));
     verbolo::TfrmMain window;
     window.show();

@@ -65,7 +65,8 @@ TfrmMain::TfrmMain(const MainWindowEnvironment& env, QWidget* parent)
     bar->setSizeGripEnabled(true);
     statusBar1_ = new QLabel(bar);
     statusBar1_->setObjectName(QStringLiteral("StatusBar1"));
-    statusBar1_->setAccessibleName(QStringLiteral("Status"));
+    // No accessible name: a screen reader reads the status text itself.
+    statusBar1_->setAccessibleDescription(QStringLiteral("Status line"));
     bar->addWidget(statusBar1_, 1);
     setStatusBar(bar);
 

@@ -79,10 +79,12 @@ QIcon arrow(bool left, const QColor& color)
         p.setBrush(color);
         p.drawEllipse(QRectF(4, 4, 24, 24));
         p.setPen(pen(Qt::white, 3));
+        // D points from the tail to the tip; the head's arms run back from the tip.
         const qreal d = left ? -1 : 1;
-        p.drawLine(QPointF(16 - 6 * d, 16), QPointF(16 + 6 * d, 16));
-        p.drawLine(QPointF(16 - 6 * d, 16), QPointF(16 - 1 * d, 11));
-        p.drawLine(QPointF(16 - 6 * d, 16), QPointF(16 - 1 * d, 21));
+        const QPointF tip(16 + 6 * d, 16);
+        p.drawLine(QPointF(16 - 6 * d, 16), tip);
+        p.drawLine(tip, QPointF(16 + 1 * d, 11));
+        p.drawLine(tip, QPointF(16 + 1 * d, 21));
     });
 }
 

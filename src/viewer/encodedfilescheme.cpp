@@ -1,7 +1,6 @@
 #include "viewer/encodedfilescheme.h"
 
 #include <QBuffer>
-#include <QFile>
 #include <QFileInfo>
 #include <QUrlQuery>
 #include <QWebEngineProfile>
@@ -52,17 +51,22 @@ QUrl EncodedFileScheme::urlFor(const QString& path, const QString& charset)
     QUrl url;
     url.setScheme(QString::fromLatin1(schemeName()));
     url.setPath(QFileInfo(path).absoluteFilePath());
-    QUrlQuery query;
-    query.addQueryItem(QStringLiteral("charset"), charset);
-    url.setQuery(query);
+    if (!charset.isEmpty()) {
+        QUrlQuery query;
+        query.addQueryItem(QStringLiteral("charset"), charset);
+        url.setQuery(query);
+    }
     return url;
 }
 
-void EncodedFileScheme::allowFile(const QString& path)
+void EncodedFileScheme::setFileBytes(const QString& path, const QByteArray& bytes)
 {
-    const QString absolute = QFileInfo(path).absoluteFilePath();
-    if (!allowed_.contains(absolute))
-        allowed_ << absolute;
+    files_.insert(QFileInfo(path).absoluteFilePath(), bytes);
+}
+
+void EncodedFileScheme::forgetFile(const QString& path)
+{
+    files_.remove(QFileInfo(path).absoluteFilePath());
 }
 
 void EncodedFileScheme::requestStarted(QWebEngineUrlRequestJob* job)
@@ -70,20 +74,15 @@ void EncodedFileScheme::requestStarted(QWebEngineUrlRequestJob* job)
     const QUrl url = job->requestUrl();
     const QString path = url.path();
     const QString charset = QUrlQuery(url).queryItemValue(QStringLiteral("charset"));
-    if (!allowed_.contains(path) || !IsCharsetName(charset)) {
+    const auto file = files_.constFind(path);
+    if (file == files_.constEnd() || (!charset.isEmpty() && !IsCharsetName(charset))) {
         job->fail(QWebEngineUrlRequestJob::UrlNotFound);
         return;
     }
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        job->fail(file.exists() ? QWebEngineUrlRequestJob::RequestDenied : QWebEngineUrlRequestJob::UrlNotFound);
-        return;
-    }
-    // Read now, so that the page shows the file as it is at this load.
     auto* buffer = new QBuffer(job);
-    buffer->setData(file.readAll());
+    buffer->setData(*file);
     buffer->open(QIODevice::ReadOnly);
-    job->reply("text/html;charset=" + charset.toLatin1(), buffer);
+    job->reply(charset.isEmpty() ? QByteArrayLiteral("text/html") : "text/html;charset=" + charset.toLatin1(), buffer);
 }
 
 } // namespace verbolo

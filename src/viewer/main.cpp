@@ -1,4 +1,5 @@
 #include "common/appmessages.h"
+#include "common/systemlanguage.h"
 #include "viewer/encodedfilescheme.h"
 #include "viewer/viewerwindow.h"
 
@@ -9,6 +10,7 @@ int main(int argc, char* argv[])
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     verbolo::EncodedFileScheme::registerScheme();
     QApplication app(argc, argv);
+    verbolo::InstallQtTranslations(&app);
     QApplication::setApplicationName(QStringLiteral("Runeview"));
     verbolo::SetApplicationTitle(verbolo::TForm1::Title());
     verbolo::TForm1 window;

@@ -5,6 +5,7 @@
 
 #include <QAction>
 #include <QActionGroup>
+#include <QFile>
 #include <QFontDialog>
 #include <QMenu>
 #include <QPrintDialog>
@@ -111,7 +112,19 @@ void ResultViewMenu::Update()
 void ResultViewMenu::SetFile(const QString& path)
 {
     file_ = path;
-    EncodedFileScheme::forProfile(view_->page()->profile())->allowFile(path);
+    ReadFile();
+}
+
+void ResultViewMenu::ReadFile()
+{
+    // The bytes as they are now are what every encoding shows from here on;
+    // a file that cannot be read gets the browser's page for a missing one.
+    EncodedFileScheme* scheme = EncodedFileScheme::forProfile(view_->page()->profile());
+    QFile file(file_);
+    if (file.open(QIODevice::ReadOnly))
+        scheme->setFileBytes(file_, file.readAll());
+    else
+        scheme->forgetFile(file_);
 }
 
 void ResultViewMenu::SetEncoding(const QString& charset)
@@ -121,7 +134,7 @@ void ResultViewMenu::SetEncoding(const QString& charset)
         a->setChecked(a->data().toString() == charset);
     if (!view_ || file_.isEmpty())
         return;
-    view_->load(charset.isEmpty() ? QUrl::fromLocalFile(file_) : EncodedFileScheme::urlFor(file_, charset));
+    view_->load(EncodedFileScheme::urlFor(file_, charset));
 }
 
 void ResultViewMenu::SetDisplayFont(const QFont& font)
@@ -190,8 +203,12 @@ void ResultViewMenu::Copy()
 
 void ResultViewMenu::Reload()
 {
-    if (view_)
-        view_->page()->triggerAction(QWebEnginePage::Reload);
+    if (!view_)
+        return;
+    // Reloading reads the file again, for the encoding chosen as well.
+    if (!file_.isEmpty())
+        ReadFile();
+    view_->page()->triggerAction(QWebEnginePage::Reload);
 }
 
 } // namespace verbolo

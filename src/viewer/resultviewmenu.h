@@ -34,7 +34,8 @@ public:
 
     QMenu* menu() const { return menu_; }
 
-    // The file whose encoding the user may change.
+    // The file whose encoding the user may change. Its bytes are read now:
+    // every encoding shows them, until Reload reads the file again.
     void SetFile(const QString& path);
     QString File() const { return file_; }
 
@@ -62,6 +63,7 @@ signals:
 private:
     void Popup(const QPoint& pos);
     void Update();
+    void ReadFile();
 
     QPointer<QWebEngineView> view_;
     QMenu* menu_ = nullptr;

@@ -54,7 +54,9 @@ public:
     virtual QWidget* Widget() const = 0;
 
     // Before each navigation of the page or of a frame, whoever started it:
-    // the address about to load and whether it is the whole page.
+    // the address about to load and whether it is the whole page. A jump
+    // within the page (to an anchor) is announced too, as the address
+    // changes; it cannot be refused.
     std::function<void(const QString& address, bool isMainFrame)> BeforeNavigate;
     // As loading proceeds: progress and maximum; a maximum of 0 means the
     // load has ended.

@@ -5,6 +5,7 @@
 
 #include <QEventLoop>
 #include <QHash>
+#include <QHostAddress>
 #include <QNetworkAccessManager>
 #include <QNetworkProxy>
 #include <QNetworkProxyFactory>
@@ -19,14 +20,34 @@ namespace {
 const QByteArray kUserAgent = QByteArrayLiteral("Borland SOAP 1.1");
 constexpr qint64 kMaxAnswerBytes = 128LL * 1024 * 1024;
 
-// The system's proxy configuration (http_proxy, https_proxy, no_proxy and
-// the desktop's settings), for one manager rather than the whole program.
+// Whether HOST is this machine: "localhost" and its subdomains, 127.0.0.0/8
+// and ::1. Such addresses are always reached directly, as browsers do: a
+// proxy would take them for its own machine.
+bool IsLoopbackHost(const QString& host)
+{
+    const QString h = host.toLower();
+    if (h == QLatin1String("localhost") || h == QLatin1String("localhost.") || h.endsWith(QLatin1String(".localhost"))
+        || h.endsWith(QLatin1String(".localhost.")))
+        return true;
+    QHostAddress address;
+    return address.setAddress(h) && address.isLoopback();
+}
+
+// The proxy of one manager: the transport's own proxy when it has one,
+// otherwise the system's configuration (http_proxy, https_proxy, no_proxy
+// and the desktop's settings); loopback addresses go direct either way.
 // Asking the system costs about a millisecond, more than a call on the local
 // network, so the answer for each scheme, host and port is kept.
-class SystemProxyFactory : public QNetworkProxyFactory {
+class TransportProxyFactory : public QNetworkProxyFactory {
 public:
+    explicit TransportProxyFactory(std::optional<QNetworkProxy> own = std::nullopt) : own_(std::move(own)) {}
+
     QList<QNetworkProxy> queryProxy(const QNetworkProxyQuery& query) override
     {
+        if (IsLoopbackHost(query.peerHostName()))
+            return {QNetworkProxy(QNetworkProxy::NoProxy)};
+        if (own_)
+            return {*own_};
         const QString key = query.protocolTag() + QLatin1Char('|') + query.peerHostName() + QLatin1Char('|')
                             + QString::number(query.peerPort());
         auto it = known_.constFind(key);
@@ -38,13 +59,37 @@ public:
     }
 
 private:
+    std::optional<QNetworkProxy> own_;
     QHash<QString, QList<QNetworkProxy>> known_;
 };
+
+// " through the proxy HOST:PORT" when URL goes through one, else empty.
+QString ViaProxy(QNetworkAccessManager* manager, const QUrl& url)
+{
+    QNetworkProxyFactory* factory = manager->proxyFactory();
+    if (!factory)
+        return {};
+    const QList<QNetworkProxy> proxies = factory->queryProxy(QNetworkProxyQuery(url));
+    if (proxies.isEmpty())
+        return {};
+    const QNetworkProxy& p = proxies.constFirst();
+    if (p.type() == QNetworkProxy::NoProxy || p.type() == QNetworkProxy::DefaultProxy || p.hostName().isEmpty())
+        return {};
+    return QStringLiteral(" through the proxy %1:%2").arg(p.hostName()).arg(p.port());
+}
 
 QString statusText(int status, const QString& reason)
 {
     return reason.trimmed().isEmpty() ? QString::number(status)
                                       : QStringLiteral("%1 (%2)").arg(status).arg(reason.trimmed());
+}
+
+QString WithoutFullStop(QString text)
+{
+    text = text.trimmed();
+    while (text.endsWith(QLatin1Char('.')))
+        text.chop(1);
+    return text;
 }
 
 bool splitProxy(const QString& text, QString* host, int* port)
@@ -68,7 +113,7 @@ SoapTransport::SoapTransport(QString descriptionUrl, QString serviceName, QStrin
       portName_(std::move(portName)),
       manager_(shared ? shared : new QNetworkAccessManager(this))
 {
-    manager_->setProxyFactory(new SystemProxyFactory);
+    manager_->setProxyFactory(new TransportProxyFactory);
 }
 
 SoapTransport::~SoapTransport()
@@ -83,9 +128,10 @@ void SoapTransport::setProxy(const QString& proxy)
     QString host;
     int port = 0;
     if (proxy.isEmpty()) {
-        manager_->setProxyFactory(new SystemProxyFactory);
+        manager_->setProxyFactory(new TransportProxyFactory);
     } else if (splitProxy(proxy, &host, &port)) {
-        manager_->setProxy(QNetworkProxy(QNetworkProxy::HttpProxy, host, static_cast<quint16>(port)));
+        manager_->setProxyFactory(
+            new TransportProxyFactory(QNetworkProxy(QNetworkProxy::HttpProxy, host, static_cast<quint16>(port))));
     }
     // A proxy text without a host or port is refused at each exchange.
 }
@@ -168,18 +214,27 @@ SoapTransport::Exchange SoapTransport::exchange(QNetworkRequest request, const Q
     if (timedOut)
         throw SoapError(SoapError::TimeOut,
                         QStringLiteral("No answer from %1 %2 within %3 ms (the TimeOut setting).")
-                            .arg(what, url)
-                            .arg(timeOut_));
+                            .arg(what, url, QString::number(timeOut_)));
     if (tooLarge)
+        throw SoapError(SoapError::Transport, QStringLiteral("The answer from %1 %2 is larger than %3 MB.")
+                                                  .arg(what, url, QString::number(kMaxAnswerBytes >> 20)));
+    // Errors of the connection itself (below 100; HTTP statuses and content
+    // errors come later in the enumeration).
+    const bool connectionFailed = error != QNetworkReply::NoError && int(error) < 100;
+    if (connectionFailed && result.status != 0) {
+        const QString detail = error == QNetworkReply::RemoteHostClosedError
+                                   ? QString()
+                                   : QStringLiteral(" (%1)").arg(WithoutFullStop(errorText));
         throw SoapError(SoapError::Transport,
-                        QStringLiteral("The answer from %1 %2 is larger than %3 MB.").arg(what, url).arg(kMaxAnswerBytes >> 20));
+                        QStringLiteral("The answer from %1 %2%3 is incomplete: the connection closed early%4.")
+                            .arg(what, url, ViaProxy(manager_, request.url()), detail));
+    }
     // An HTTP status with a body is judged by the caller (a fault comes with
     // status 500); a failure without any HTTP answer ends here.
-    if (error != QNetworkReply::NoError && result.status == 0) {
-        const QString viaProxy = proxy_.isEmpty() ? QString() : QStringLiteral(" through the proxy %1").arg(proxy_);
-        throw SoapError(SoapError::Transport,
-                        QStringLiteral("Could not reach %1 %2%3: %4").arg(what, url, viaProxy, errorText));
-    }
+    if (error != QNetworkReply::NoError && result.status == 0)
+        throw SoapError(SoapError::Transport, QStringLiteral("Could not reach %1 %2%3: %4")
+                                                  .arg(what, url, ViaProxy(manager_, request.url()), errorText));
+    result.via = ViaProxy(manager_, request.url());
     return result;
 }
 
@@ -196,8 +251,8 @@ const PortDescription& SoapTransport::port()
     const Exchange ex = exchange(request, nullptr, QStringLiteral("the service description"));
     if (ex.status != 200)
         throw SoapError(SoapError::Description,
-                        QStringLiteral("Could not fetch the service description %1: HTTP status %2.")
-                            .arg(url.toString(QUrl::RemoveUserInfo), statusText(ex.status, ex.reason)));
+                        QStringLiteral("Could not fetch the service description %1%2: HTTP status %3.")
+                            .arg(url.toString(QUrl::RemoveUserInfo), ex.via, statusText(ex.status, ex.reason)));
     PortDescription read = ReadServiceDescription(ex.body, serviceName_, portName_, url.toString(QUrl::RemoveUserInfo));
     // A relative address is taken from where the description came from.
     read.endpoint = url.resolved(QUrl(read.endpoint)).toString();
@@ -237,8 +292,8 @@ QByteArray SoapTransport::call(const OperationBinding& operation, const QByteArr
     if (IsSoapFault(ex.body, &fault))
         throw SoapError(SoapError::Fault, fault);
     throw SoapError(SoapError::Transport,
-                    QStringLiteral("The translation service %1 answered with HTTP status %2.")
-                        .arg(url.toString(QUrl::RemoveUserInfo), statusText(ex.status, ex.reason)));
+                    QStringLiteral("The translation service %1%2 answered with HTTP status %3.")
+                        .arg(url.toString(QUrl::RemoveUserInfo), ex.via, statusText(ex.status, ex.reason)));
 }
 
 } // namespace verbolo

@@ -39,6 +39,8 @@ public:
 
     // "host:port"; an empty text: the system's proxy configuration. A text
     // whose host is empty makes every exchange fail with an error naming it.
+    // Addresses of this machine (localhost, 127.0.0.0/8, ::1) are reached
+    // directly whatever the proxy; errors on the way through one name it.
     void setProxy(const QString& proxy);
     QString proxy() const { return proxy_; }
     void setTimeOut(int milliseconds) { timeOut_ = milliseconds; }
@@ -69,6 +71,7 @@ private:
         int status = 0;
         QString reason;
         QByteArray body;
+        QString via;   // " through the proxy HOST:PORT", or empty
     };
     Exchange exchange(QNetworkRequest request, const QByteArray* postBody, const QString& what);
     void checkProxy() const;

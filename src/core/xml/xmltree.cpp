@@ -64,8 +64,14 @@ QString XmlReadError::describe() const
         return QStringLiteral("the document has more than %1 elements").arg(limits.maxElements);
     case Kind::SecondRoot:
         return QStringLiteral("more than one root element");
-    case Kind::Malformed:
-        return QStringLiteral("%1 (line %2, column %3)").arg(detail).arg(line).arg(column);
+    case Kind::Malformed: {
+        // The reader's words may end in a full stop of their own; the
+        // position follows within the same sentence.
+        QString what = detail.trimmed();
+        while (what.endsWith(QLatin1Char('.')))
+            what.chop(1);
+        return QStringLiteral("%1 (line %2, column %3)").arg(what, QString::number(line), QString::number(column));
+    }
     case Kind::Empty:
         return QStringLiteral("the document is empty");
     }

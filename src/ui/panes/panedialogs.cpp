@@ -7,15 +7,37 @@
 #include <QPageSetupDialog>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QRegularExpression>
 
 namespace verbolo {
+
+QString CaseInsensitiveFilter(const QString& filter)
+{
+    static const QRegularExpression patterns(QStringLiteral("\\(([^()]*)\\)\\s*$"));
+    QStringList out;
+    for (const QString& entry : filter.split(QStringLiteral(";;"))) {
+        const QRegularExpressionMatch m = patterns.match(entry);
+        if (!m.hasMatch()) {
+            out << entry;
+            continue;
+        }
+        QStringList list;
+        for (const QString& p : m.captured(1).split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+            for (const QString& variant : {p, p.toLower(), p.toUpper()})
+                if (!list.contains(variant))
+                    list << variant;
+        }
+        out << entry.left(m.capturedStart(1)) + list.join(QLatin1Char(' ')) + entry.mid(m.capturedEnd(1));
+    }
+    return out.join(QStringLiteral(";;"));
+}
 
 StandardPaneDialogs::StandardPaneDialogs() = default;
 StandardPaneDialogs::~StandardPaneDialogs() = default;
 
 QString StandardPaneDialogs::OpenDlg(QWidget* parent, const QString& filter)
 {
-    QFileDialog dialog(parent, QStringLiteral("Open"), lastFolder_, filter);
+    QFileDialog dialog(parent, QStringLiteral("Open"), lastFolder_, CaseInsensitiveFilter(filter));
     dialog.setObjectName(QStringLiteral("OpenDlg"));
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     dialog.setFileMode(QFileDialog::ExistingFile);
@@ -28,7 +50,7 @@ QString StandardPaneDialogs::OpenDlg(QWidget* parent, const QString& filter)
 
 QString StandardPaneDialogs::SaveDlg(QWidget* parent, const QString& filter, const QString& defaultExtension)
 {
-    QFileDialog dialog(parent, QStringLiteral("Save As"), lastFolder_, filter);
+    QFileDialog dialog(parent, QStringLiteral("Save As"), lastFolder_, CaseInsensitiveFilter(filter));
     dialog.setObjectName(QStringLiteral("SaveDlg"));
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setFileMode(QFileDialog::AnyFile);

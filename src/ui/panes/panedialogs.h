@@ -32,7 +32,13 @@ public:
     virtual bool PrinterSetupDialog1(QWidget* parent, QPrinter* printer) = 0;
 };
 
-// Qt's own dialogs.
+// FILTER in Qt's form with each pattern also in its other letter case
+// ("Text (*.txt)" gives "Text (*.txt *.TXT)"), so that a file is listed
+// whatever the case of its extension, also by dialogs that match patterns
+// case-sensitively. Patterns without letters stay as they are.
+QString CaseInsensitiveFilter(const QString& filter);
+
+// Qt's own dialogs; their filters go through CaseInsensitiveFilter.
 class StandardPaneDialogs : public PaneDialogs {
 public:
     StandardPaneDialogs();

@@ -335,17 +335,9 @@ void PaneEditor::chooseFont()
         *scratch_ = SelectionAttributes(pane);
         if (std::optional<QFont> chosen = dialogs().FontDialog1(window_, FontOf(*scratch_))) {
             SetFontAttributes(*scratch_, *chosen);
-            TextAttributes target = currentAttributes();
-            if (!target.isSelection()) {
-                // The pane's own font: what its unformatted text shows and
-                // what the settings file keeps at exit.
-                QFont paneFont = pane->font();
-                paneFont.setFamily(chosen->family());
-                if (chosen->pointSizeF() > 0)
-                    paneFont.setPointSizeF(chosen->pointSizeF());
-                pane->setFont(paneFont);
-            }
-            target.Assign(*scratch_);
+            // To the selection, or with none to the format of text typed from
+            // then on: the text already in the pane keeps its look.
+            currentAttributes().Assign(*scratch_);
         }
         pane->setFocus();
     }

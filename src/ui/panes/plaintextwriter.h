@@ -14,7 +14,9 @@ QString PlainTextOf(const QTextDocument& doc);
 QByteArray PlainTextBytes(const QTextDocument& doc);
 
 // Writes DOC's plain text to PATH, replacing an existing file only once the
-// new content is completely written. On failure ERROR says why, with the
+// new content is completely written beside it; it never writes into an
+// existing file, so every failure (a full disk, a folder that takes no new
+// files) leaves that file as it was. On failure ERROR says why, with the
 // path and the system's reason.
 bool WritePlainTextFile(const QTextDocument& doc, const QString& path, QString* error);
 

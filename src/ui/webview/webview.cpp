@@ -1,5 +1,7 @@
 #include "ui/webview/webview.h"
 
+#include "ui/webview/listchoicebox.h"
+
 #include "core/languages.h"
 #include "core/services.h"
 #include "ui/toolicons.h"
@@ -59,11 +61,11 @@ WebView::WebView(QWidget* client, QWidget* window, std::function<PageLanguages()
     reTranBtn_->setGeometry(494, 55, 22, 21);
     reTranBtn_->hide();
 
-    cbServer_ = new QComboBox(client);
+    // Only an entry chosen from the list changes the site; text in the edit
+    // part runs nothing, even when it matches an entry.
+    cbServer_ = new ListChoiceBox(client);
     cbServer_->setObjectName(QStringLiteral("CBServer"));
     cbServer_->setAccessibleName(QStringLiteral("Page translation server"));
-    cbServer_->setEditable(true);
-    cbServer_->setInsertPolicy(QComboBox::NoInsert);
     cbServer_->setMaxVisibleItems(8);
     for (const auto& row : kServerEntries)
         cbServer_->addItem(QString::fromLatin1(row.entry));
@@ -104,7 +106,7 @@ WebView::WebView(QWidget* client, QWidget* window, std::function<PageLanguages()
 
     connect(reTranBtn_, &QAbstractButton::clicked, this, &WebView::reTranslate);
     connect(changeBtn_, &QAbstractButton::clicked, this, &WebView::toggleTranslation);
-    connect(cbServer_, &QComboBox::activated, this, &WebView::serverChosen);
+    connect(cbServer_, &ListChoiceBox::entryChosen, this, &WebView::serverChosen);
     urls_->installEventFilter(this);
     if (urls_->lineEdit())
         urls_->lineEdit()->installEventFilter(this);

@@ -23,6 +23,8 @@ class QWidget;
 
 namespace verbolo {
 
+class ListChoiceBox;
+
 class Browser;
 struct ServicesConfig;
 
@@ -109,7 +111,7 @@ private:
     QLabel* lblAddress_ = nullptr;
     QComboBox* urls_ = nullptr;
     QToolButton* reTranBtn_ = nullptr;
-    QComboBox* cbServer_ = nullptr;
+    ListChoiceBox* cbServer_ = nullptr;
     QLabel* lblMode_ = nullptr;
     QPushButton* changeBtn_ = nullptr;
     QWidget* webArea_ = nullptr;

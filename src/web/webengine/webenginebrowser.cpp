@@ -47,6 +47,15 @@ WebEngineBrowser::WebEngineBrowser(QWidget* parent)
     page_ = new NavigationPage(this, view_);
     view_->setPage(page_);
 
+    // A jump within the page (an anchor, a fragment typed or loaded, the
+    // page's own history calls) changes the address without a navigation
+    // request: announce it all the same, after the fact, so that whoever
+    // follows the navigations sees every address the page shows.
+    connect(page_, &QWebEnginePage::urlChanged, this, [this](const QUrl& url) {
+        if (url.isEmpty() || url == announced_)
+            return;
+        Announce(url, true);
+    });
     connect(page_, &QWebEnginePage::loadStarted, this, [this] { loading_ = true; });
     connect(page_, &QWebEnginePage::loadProgress, this, [this](int progress) {
         if (ProgressChange)
@@ -75,6 +84,8 @@ QWidget* WebEngineBrowser::Widget() const { return view_.data(); }
 
 bool WebEngineBrowser::Announce(const QUrl& url, bool isMainFrame)
 {
+    if (isMainFrame)
+        announced_ = url;
     const bool outerRefuse = refuse_;
     refuse_ = false;
     ++eventDepth_;

@@ -30,7 +30,8 @@ public:
     bool IsBusy() const override { return loading_; }
     QWidget* Widget() const override;
 
-    // Called by the page for every navigation; false refuses it.
+    // Called by the page for every navigation, and for every jump within
+    // the page once it has happened; false refuses a navigation.
     bool Announce(const QUrl& url, bool isMainFrame);
 
 private:
@@ -43,6 +44,7 @@ private:
     QUrl pending_;           // a load asked for inside the event
     bool pendingQueued_ = false;
     bool loading_ = false;
+    QUrl announced_;         // the page's address last announced
 };
 
 } // namespace verbolo

@@ -60,6 +60,12 @@ void TstIniFile::readsValues_data()
     QTest::newRow("other section") << QByteArray("[Other]\nK=9\n[Options]\n") << "K" << "def" << 7 << true;
     QTest::newRow("comment") << QByteArray("[Options]\n;K=9\n") << "K" << "def" << 7 << true;
     QTest::newRow("utf8") << QByteArray("[Options]\nK=Fran\xC3\xA7" "ais\n") << "K" << QString::fromUtf8("Français") << 7 << true;
+    // A value's own leading U+FEFF is text, kept as it stands; only the
+    // file's first three bytes can be a byte order mark.
+    QTest::newRow("value opens with U+FEFF") << QByteArray("[Options]\nK=\xEF\xBB\xBF\xEF\xBB\xBF" "French\n") << "K"
+                                             << QString(QChar(0xFEFF)) + QChar(0xFEFF) + "French" << 7 << true;
+    QTest::newRow("file bom, value U+FEFF") << QByteArray("\xEF\xBB\xBF[Options]\nK=\xEF\xBB\xBF" "5\n") << "K"
+                                            << QString(QChar(0xFEFF)) + "5" << 7 << true;
     QTest::newRow("2047 characters") << QByteArray("[Options]\nK=" + QByteArray(3000, 'x') + "\n") << "K"
                                      << QString(2047, QLatin1Char('x')) << 7 << true;
 }
@@ -200,6 +206,12 @@ void TstIniFile::missingAndUnreadableFile()
     IniFile ini;
     QVERIFY(ini.load(dir.filePath(QStringLiteral("none.ini"))));
     QCOMPARE(ini.readInteger("Options", "MT Quote", 3000), 3000);
+    // A symbolic link to a file that is gone is a missing file too.
+    const QString dangling = dir.filePath(QStringLiteral("linked.ini"));
+    QVERIFY(QFile::link(dir.filePath(QStringLiteral("gone.ini")), dangling));
+    QString linkError;
+    QVERIFY2(ini.load(dangling, &linkError), qPrintable(linkError));
+    QVERIFY(!ini.hasKey("Options", "MT Quote"));
     // A folder in the file's place cannot be read.
     QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("Verbolo.ini")));
     QString error;

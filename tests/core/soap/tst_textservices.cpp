@@ -32,6 +32,14 @@ SoapError failureOf(const std::function<void()>& call)
     return SoapError(SoapError::Answer, QStringLiteral("(no error)"));
 }
 
+// A port on 127.0.0.1 that nothing listens on.
+quint16 unusedPort()
+{
+    QTcpServer server;
+    server.listen(QHostAddress::LocalHost);
+    return server.serverPort();
+}
+
 QString violations(const SoapPeer& peer) { return peer.violations().join(QLatin1Char('\n')); }
 
 } // namespace
@@ -191,6 +199,7 @@ private slots:
         QTest::newRow("http 500") << 3 << int(SoapPeer::HttpError) << int(SoapError::Transport) << "answered with HTTP status 500 (Internal Server Error)";
         QTest::newRow("malformed") << 1 << int(SoapPeer::Malformed) << int(SoapError::Answer) << "The answer of the translation service could not be read";
         QTest::newRow("hang") << 2 << int(SoapPeer::Hang) << int(SoapError::TimeOut) << "within 300 ms (the TimeOut setting)";
+        QTest::newRow("cut off") << 1 << int(SoapPeer::CutOff) << int(SoapError::Transport) << "the connection closed early";
     }
     void failuresGiveClearErrors()
     {
@@ -207,6 +216,8 @@ private slots:
         QVERIFY2(e.message().contains(fragment), qPrintable(e.message()));
         if (kind == SoapError::Fault)
             QCOMPARE(e.message(), fragment);  // exactly the fault string
+        // One full stop ends a sentence, never two.
+        QVERIFY2(!e.message().contains("..") && !e.message().contains(". ("), qPrintable(e.message()));
         QVERIFY2(peer.violations().isEmpty(), qPrintable(violations(peer)));
     }
 
@@ -285,6 +296,51 @@ private slots:
         QCOMPARE(out, QStringLiteral("en_fr(y)"));
         QCOMPARE(peer.requests().size(), 2);
         QVERIFY(peer.requests()[0].proxied && peer.requests()[1].proxied);
+    }
+
+    // The local machine is reached directly, whatever proxy is set: a proxy
+    // would look for its own 127.0.0.1. The proxy here listens nowhere.
+    void loopbackGoesDirect_data()
+    {
+        QTest::addColumn<bool>("ownProxy");
+        QTest::newRow("system proxy") << false;
+        QTest::newRow("own proxy") << true;
+    }
+    void loopbackGoesDirect()
+    {
+        QFETCH(bool, ownProxy);
+        SoapPeer peer;
+        const QString proxy = QStringLiteral("127.0.0.1:%1").arg(unusedPort());
+        TextServices services(configFor(peer));
+        if (ownProxy)
+            services.SetProxy(proxy);
+        else
+            qputenv("http_proxy", ("http://" + proxy).toLatin1());
+        const QString out = services.TranslateText(1, "en_fr", "z");
+        qunsetenv("http_proxy");
+        QCOMPARE(out, QStringLiteral("en_fr(z)"));
+        QCOMPARE(peer.requests().size(), 2);
+        QVERIFY(!peer.requests()[0].proxied && !peer.requests()[1].proxied);
+    }
+
+    // A failure on the way through a proxy says which proxy it was.
+    void errorThroughProxyNamesIt_data() { loopbackGoesDirect_data(); }
+    void errorThroughProxyNamesIt()
+    {
+        QFETCH(bool, ownProxy);
+        const QString proxy = QStringLiteral("127.0.0.1:%1").arg(unusedPort());
+        ServicesConfig c;
+        c.textService[0] = QStringLiteral("http://descriptions.invalid") + SoapPeer::descriptionPath(1);
+        TextServices services(c);
+        if (ownProxy)
+            services.SetProxy(proxy);
+        else
+            qputenv("http_proxy", ("http://" + proxy).toLatin1());
+        const SoapError e = failureOf([&] { services.TranslateText(1, "en_fr", "x"); });
+        qunsetenv("http_proxy");
+        QCOMPARE(e.kind(), SoapError::Transport);
+        QVERIFY2(e.message().contains("through the proxy " + proxy), qPrintable(e.message()));
+        QVERIFY2(e.message().contains("refused"), qPrintable(e.message()));
     }
 
     void proxyWithoutHostFailsClearly()

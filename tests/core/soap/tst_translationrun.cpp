@@ -221,6 +221,38 @@ private slots:
         QVERIFY(!host.focused);
     }
 
+    // The list texts go into the status texts as they are, whatever markers
+    // they hold.
+    void statusTextsTakeListTextsLiterally_data()
+    {
+        QTest::addColumn<QString>("sourceText");
+        QTest::addColumn<QString>("targetText");
+        QTest::addColumn<QString>("target");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("direct, split") << "50%1 off" << "English" << "en"
+                                       << "Translating from 50%1 off to English...        150 of 140";
+        QTest::newRow("direct, all markers") << "%4%3" << "%2%1" << "en"
+                                             << "Translating from %4%3 to %2%1...        150 of 140";
+        QTest::newRow("through English, split") << "%1" << "%3 %L2" << "ja"
+                                                << "Translating from %1 to %3 %L2  ...        150 of 140";
+    }
+    void statusTextsTakeListTextsLiterally()
+    {
+        QFETCH(QString, sourceText);
+        QFETCH(QString, targetText);
+        QFETCH(QString, target);
+        QFETCH(QString, expected);
+        ScriptedHost host;
+        host.source = QString(140, QLatin1Char('a'));
+        ScriptedTranslator tr;
+        TranslationRun run(host, tr);
+        RunRequest r = request("fr", target, true, 150);
+        r.sourceListText = sourceText;
+        r.targetListText = targetText;
+        run.run(r);
+        QCOMPARE(host.statuses.value(1), expected);
+    }
+
     void splitRunOfEmptySourceOnlyMovesFocus()
     {
         ScriptedHost host;

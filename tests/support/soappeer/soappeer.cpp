@@ -268,11 +268,18 @@ void SoapPeer::handle(QTcpSocket* socket, const PeerRequest& request)
         }
         if (request.path == s.endpointPath) {
             int status = 200;
-            bool hang = false;
-            const QByteArray body = handleCall(service, request, &status, &hang);
+            bool hang = false, cut = false;
+            const QByteArray body = handleCall(service, request, &status, &hang, &cut);
             lock.unlock();
             if (hang)
                 return;  // the socket stays open and silent
+            if (cut) {
+                // The full length announced, half the body sent, then the end.
+                socket->write("HTTP/1.1 200 OK\r\nContent-Type: text/xml; charset=utf-8\r\nContent-Length: "
+                              + QByteArray::number(body.size()) + "\r\n\r\n" + body.left(body.size() / 2));
+                socket->disconnectFromHost();
+                return;
+            }
             respond(socket, status, status == 200 || body.startsWith("<?xml") ? "text/xml; charset=utf-8" : "text/html",
                     body, close);
             return;
@@ -282,7 +289,7 @@ void SoapPeer::handle(QTcpSocket* socket, const PeerRequest& request)
     respond(socket, 404, "text/html", "<html><body>Not found</body></html>", close);
 }
 
-QByteArray SoapPeer::handleCall(int service, const PeerRequest& r, int* status, bool* hang)
+QByteArray SoapPeer::handleCall(int service, const PeerRequest& r, int* status, bool* hang, bool* cut)
 {
     const ServiceInfo s = info(service);
     auto violation = [&](const QString& why) {
@@ -381,6 +388,9 @@ QByteArray SoapPeer::handleCall(int service, const PeerRequest& r, int* status, 
         *hang = true;
         ++hanging_;
         return {};
+    case CutOff:
+        *cut = true;
+        break;
     case Answer:
         break;
     }

@@ -58,6 +58,7 @@ public:
         HttpError,   // HTTP 500 with an HTML page
         Malformed,   // HTTP 200 with a body that is not XML
         Hang,        // never answers
+        CutOff,      // HTTP 200 whose body stops halfway: the connection closes early
     };
     struct AnswerStyle {
         QString schema = QStringLiteral("2001");  // "1999", "2000/10" or "2001"
@@ -105,7 +106,7 @@ private:
     void handle(QTcpSocket* socket, const PeerRequest& request);
     void respond(QTcpSocket* socket, int status, const QByteArray& contentType, const QByteArray& body,
                  bool close);
-    QByteArray handleCall(int service, const PeerRequest& request, int* status, bool* hang);
+    QByteArray handleCall(int service, const PeerRequest& request, int* status, bool* hang, bool* cut);
     QByteArray answerEnvelope(int service, const QString& translation) const;
     QByteArray faultEnvelope(const QString& text) const;
 

@@ -6,6 +6,7 @@
 #include "windowcontrols/windowcontrols.h"
 #include "common/appmessages.h"
 
+#include <QAccessible>
 #include <QAction>
 #include <QComboBox>
 #include <QFile>
@@ -96,6 +97,11 @@ void TstStartup::firstStartWithoutFile()
     QCOMPARE(SiteNumber(w->webView().pageSite()), 5);
     QCOMPARE(w->webView().translating(), true);
     QCOMPARE(w->StatusText(), QStringLiteral("Ready."));
+    // A screen reader hears the status line's text, not a name hiding it.
+    QAccessibleInterface* statusLine = QAccessible::queryAccessibleInterface(w->findChild<QLabel*>("StatusBar1"));
+    QVERIFY(statusLine);
+    QCOMPARE(statusLine->text(QAccessible::Name), QStringLiteral("Ready."));
+    QVERIFY(!statusLine->text(QAccessible::Description).isEmpty());
     QCOMPARE(w->windowTitle(), QStringLiteral("Verbolo 3.20"));
     // Every interface language names the application "Verbolo 3.20".
     QCOMPARE(ApplicationTitle(), QStringLiteral("Verbolo 3.20"));

@@ -554,16 +554,25 @@ void TestPanes::fontAndColourCommands()
     QVERIFY(probe.charFormat().fontPointSize() != 18.0);   // outside the selection
     QVERIFY(!HasStyle(w_->panes().scratch(), TextStyle::Bold));
 
-    // Without a selection the font becomes the pane's own, which the settings keep.
+    // Without a selection the font is for text typed from then on: the text
+    // already there and the pane's own font stay as they were.
     QTextCursor caret = Memo1(w_)->textCursor();
-    caret.clearSelection();
+    caret.setPosition(9);
     Memo1(w_)->setTextCursor(caret);
-    QFont paneFont("Times New Roman");
-    paneFont.setPointSize(14);
-    dialogs_->font = paneFont;
+    const QFont paneBefore = Memo1(w_)->font();
+    QFont typing("Times New Roman");
+    typing.setPointSize(14);
+    dialogs_->font = typing;
     FontBtn(w_)->click();
-    QCOMPARE(Memo1(w_)->font().family(), QString("Times New Roman"));
-    QCOMPARE(Memo1(w_)->font().pointSize(), 14);
+    QCOMPARE(Memo1(w_)->font(), paneBefore);
+    probe.setPosition(7);
+    QVERIFY(probe.charFormat().fontFamilies().toStringList() != QStringList{"Times New Roman"});
+    QVERIFY(probe.charFormat().fontPointSize() != 14.0);
+    QTest::keyClicks(Memo1(w_), "X");
+    QCOMPARE(Memo1(w_)->toPlainText(), QString("some textX"));
+    probe.setPosition(10);
+    QCOMPARE(probe.charFormat().fontFamilies().toStringList(), QStringList{"Times New Roman"});
+    QCOMPARE(probe.charFormat().fontPointSize(), 14.0);
 
     // A cancelled font dialog changes nothing.
     dialogs_->font.reset();

@@ -20,6 +20,8 @@
 #include <QToolButton>
 #include <QWebEnginePage>
 #include <QWebEngineView>
+#include <QAbstractItemView>
+#include <QLineEdit>
 #include <QtTest>
 
 using namespace verbolo;
@@ -42,6 +44,7 @@ private slots:
     void statusGoesOnInTextView();
     void messagesAndRefusedCommands();
     void serverBox();
+    void jumpWithinPageKeepsLinksTranslated();
     void progressTexts_data();
     void progressTexts();
 
@@ -426,6 +429,65 @@ void TstWebView::serverBox()
     CBServer(w)->setEditText(QStringLiteral("Server  7"));
     w->webView().serverChosen();
     QCOMPARE(SiteNumber(w->webView().pageSite()), 5);
+
+    // With real input: text in the edit part, matching an entry or not, runs
+    // nothing; only an entry picked from the list changes the site.
+    w->SpeedButton5Click();
+    w->activateWindow();
+    w->webView().targetLanguageChosen(QStringLiteral("ja"));
+    QCOMPARE(SiteNumber(w->webView().pageSite()), 2);
+    QCOMPARE(CBServer(w)->currentText(), QStringLiteral("Server  2"));
+    QLineEdit* edit = CBServer(w)->lineEdit();
+    QLineEdit* address = URLs(w)->lineEdit();
+    QTest::mouseClick(edit, Qt::LeftButton);
+    QTRY_VERIFY(edit->hasFocus());
+    QTest::mouseClick(address, Qt::LeftButton);
+    QTRY_VERIFY(address->hasFocus());
+    QCOMPARE(SiteNumber(w->webView().pageSite()), 2);
+    QTest::mouseClick(edit, Qt::LeftButton);
+    edit->selectAll();
+    QTest::keyClicks(edit, "server  3");
+    QTest::keyClick(edit, Qt::Key_Return);
+    QTest::mouseClick(address, Qt::LeftButton);
+    QTRY_VERIFY(address->hasFocus());
+    QCOMPARE(SiteNumber(w->webView().pageSite()), 2);
+    CBServer(w)->showPopup();
+    QAbstractItemView* list = CBServer(w)->view();
+    QTRY_VERIFY(list->isVisible());
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(list->model()->index(2, 0)).center());
+    QTRY_COMPARE(SiteNumber(w->webView().pageSite()), 3);
+}
+
+// A jump within a page (loaded by Go) is seen like any navigation: it does
+// not leave the sent address waiting, so the next link goes through the site.
+void TstWebView::jumpWithinPageKeepsLinksTranslated()
+{
+    TfrmMain* w = makeWindow();
+    w->SpeedButton5Click();
+    w->webView().setPageSite(PageSite::Site1);
+    const QString base = peer_.url("/systran/cgi?partner=demo-SystranSoft&&f=32&&lp=fr_en&&urltext=");
+    const QString page = peer_.url("/page.html");
+    URLs(w)->setEditText(page);
+    w->webView().go();
+    QVERIFY(waitLoaded(base + page));
+
+    QStringList statuses;
+    const auto before = w->webView().browser()->BeforeNavigate;
+    w->webView().browser()->BeforeNavigate = [&](const QString& url, bool main) {
+        before(url, main);
+        statuses.append(w->StatusText());
+    };
+    URLs(w)->setEditText(page + "#text");
+    w->webView().go();
+    QTRY_COMPARE(w->webView().browser()->LocationURL(), base + page + "#text");
+    QTRY_COMPARE(w->webView().lastNavUrl(), base + page + "#text");
+    QCOMPARE(statuses.value(0), "Connecting to " + page + "#text ...");
+
+    peer_.clearRequests();
+    click("out");
+    QVERIFY(waitLoaded(base + peer_.url("/target.html")));
+    QVERIFY(!peer_.received("/target.html"));
+    QCOMPARE(w->webView().lastNavUrl(), base + peer_.url("/target.html"));
 }
 
 void TstWebView::progressTexts_data()

@@ -262,9 +262,26 @@ private slots:
         QCOMPARE(shownText(*w), kJapaneseShown);
 
         runAndWait(*w, item(QString()));
-        QCOMPARE(view(*w)->url(), QUrl::fromLocalFile(dir_.filePath("Result.htm")));
+        QCOMPARE(shownCharset(*w), QStringLiteral("EUC-JP"));
         QCOMPARE(shownText(*w), kJapaneseShown);
         QCOMPARE(readAll(dir_.filePath("Result.htm")), fileBefore);
+    }
+
+    // Each viewer shows the file as it was when it started: another export
+    // after that does not show through a change of encoding.
+    void encodingShowsTheFileAsLoaded()
+    {
+        QTemporaryDir dir;
+        writeFile(dir.filePath("Result.htm"), ResultHtmlBytes(QStringLiteral("first export"), "iso-8859-1"));
+        auto w = openWindow(dir.path());
+        writeFile(dir.filePath("Result.htm"), ResultHtmlBytes(QStringLiteral("newer export"), "iso-8859-1"));
+        for (const QString& charset : {QStringLiteral("UTF-8"), QString(), QStringLiteral("iso-8859-5")}) {
+            QSignalSpy finished(view(*w), &QWebEngineView::loadFinished);
+            w->ViewMenu->SetEncoding(charset);
+            QVERIFY(finished.wait(15000));
+            QVERIFY2(finished.at(0).at(0).toBool(), qPrintable(charset));
+            QCOMPARE(shownText(*w), QStringLiteral("first export"));
+        }
     }
 
     // Reload reads the file again, in the encoding chosen.

@@ -21,6 +21,7 @@ private slots:
     void historyBackAndForward();
     void redirectFromInsideTheEvent();
     void framesAreAnnounced();
+    void jumpsWithinThePageAreAnnounced();
     void stopDuringLoad();
     void cleanupTestCase();
 
@@ -193,6 +194,25 @@ void TstBrowser::framesAreAnnounced()
     QVERIFY(navs_.at(0).mainFrame);
     QCOMPARE(navs_.at(1).url, peer_.url("/frame1.html"));
     QVERIFY(!navs_.at(1).mainFrame);
+}
+
+// A jump to an anchor changes the address without a new document; it is
+// announced all the same, whether loaded or made by the page.
+void TstBrowser::jumpsWithinThePageAreAnnounced()
+{
+    QVERIFY(loadAndWait(peer_.url("/page.html")));
+    navs_.clear();
+    QVERIFY(browser_->Navigate(peer_.url("/page.html#text")));
+    QVERIFY(QTest::qWaitFor([&] { return browser_->LocationURL() == peer_.url("/page.html#text"); }, 10000));
+    QTRY_COMPARE(navs_.size(), 1);
+    QCOMPARE(navs_.at(0).url, peer_.url("/page.html#text"));
+    QVERIFY(navs_.at(0).mainFrame);
+
+    auto* view = qobject_cast<QWebEngineView*>(browser_->Widget());
+    view->page()->runJavaScript(QStringLiteral("location.hash = 'out'"));
+    QTRY_COMPARE(navs_.size(), 2);
+    QCOMPARE(navs_.at(1).url, peer_.url("/page.html#out"));
+    QCOMPARE(browser_->LocationURL(), peer_.url("/page.html#out"));
 }
 
 void TstBrowser::stopDuringLoad()
