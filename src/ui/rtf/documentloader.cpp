@@ -118,16 +118,18 @@ DocumentKind ReplaceDocumentContent(QTextDocument* doc, const QByteArray& bytes,
             return DocumentKind::Cancelled;
     }
 
-    // Opening a document, like putting text into the document as plain
-    // text, starts a new undo history: recording every run of a large
-    // document would double its cost. A stopped load puts back a copy of
-    // what the document held.
+    // Opening a document is one undo step, so that Undo gives back what the
+    // pane held. Recording every run doubles the cost of reading, so a very
+    // large document starts a new undo history instead. A stopped load puts
+    // back a copy of what the document held.
     std::unique_ptr<QTextDocument> before;
     if (monitor.cancelled)
         before.reset(doc->clone());
     const bool wasModified = doc->isModified();
     const bool undo = doc->isUndoRedoEnabled();
-    doc->setUndoRedoEnabled(false);
+    const bool record = undo && bytes.size() <= kUndoableDocumentBytes;
+    if (!record)
+        doc->setUndoRedoEnabled(false);
     QTextCursor cursor(doc);
     cursor.beginEditBlock();
     ResetContent(cursor);
@@ -154,7 +156,8 @@ DocumentKind ReplaceDocumentContent(QTextDocument* doc, const QByteArray& bytes,
             cursor.insertFragment(QTextDocumentFragment(before.get()));
     }
     cursor.endEditBlock();
-    doc->setUndoRedoEnabled(undo);
+    if (!record)
+        doc->setUndoRedoEnabled(undo);
     if (!done) {
         doc->setModified(wasModified);
         return DocumentKind::Cancelled;

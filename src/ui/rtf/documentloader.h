@@ -35,8 +35,13 @@ QString DecodePlainText(const QByteArray& bytes);
 // Inserts the document held in BYTES at CURSOR and says how it was read.
 DocumentKind InsertDocument(const QByteArray& bytes, QTextCursor& cursor);
 
-// Replaces the whole content of DOC with the document in BYTES and starts a
-// new undo history, as putting plain text into a document does. Plain text
+// Documents up to this size are opened as one undo step; a larger one starts
+// a new undo history, since recording it would double the cost of reading.
+inline constexpr qsizetype kUndoableDocumentBytes = 16 * 1024 * 1024;
+
+// Replaces the whole content of DOC with the document in BYTES, as one undo
+// step (a document over kUndoableDocumentBytes starts a new undo history
+// instead). Plain text
 // takes the document's default format. The document is written as it is
 // read, so that no second copy of it is held; when MONITOR can stop the
 // load, a copy of what DOC held is kept and put back if it does.

@@ -58,7 +58,8 @@ private slots:
     void decodesPlainText_data();
     void decodesPlainText();
     void buildsFormattedDocument();
-    void openStartsNewUndoHistory();
+    void replaceIsOneUndoStep();
+    void largeOpenStartsNewUndoHistory();
     void loadReportsProgress_data();
     void loadReportsProgress();
     void cancelledLoadKeepsDocument_data();
@@ -298,20 +299,30 @@ void TestRtf::buildsFormattedDocument()
     QCOMPARE(doc.begin().blockFormat().alignment(), Qt::AlignLeft);
 }
 
-// Opening a document starts a new undo history, as putting text into the
-// pane does: Undo cannot take the pane back into a half-loaded state.
-void TestRtf::openStartsNewUndoHistory()
+// Opening a document is one undo step: Undo gives back what the user had.
+void TestRtf::replaceIsOneUndoStep()
+{
+    QTextDocument doc;
+    doc.setPlainText("typed by the user");
+    ReplaceDocumentContent(&doc, Corpus("cyrillic.rtf"));
+    QVERIFY(doc.toPlainText().startsWith(QString::fromUtf8("Привет")));
+    doc.undo();
+    QCOMPARE(doc.toPlainText(), QString("typed by the user"));
+}
+
+// A very large document starts a new undo history instead: recording it would
+// double the cost of reading. Undo never leaves the pane half loaded.
+void TestRtf::largeOpenStartsNewUndoHistory()
 {
     QTextDocument doc;
     QTextCursor(&doc).insertText(QStringLiteral("typed by the user"));
-    QVERIFY(doc.isUndoAvailable());
-    ReplaceDocumentContent(&doc, Corpus("cyrillic.rtf"));
-    QVERIFY(doc.toPlainText().startsWith(QString::fromUtf8("Привет")));
+    QByteArray big(kUndoableDocumentBytes + 1, 'a');
+    QCOMPARE(ReplaceDocumentContent(&doc, big), DocumentKind::PlainText);
     QVERIFY(!doc.isUndoAvailable());
     QVERIFY(doc.isUndoRedoEnabled());
     QTextCursor(&doc).insertText(QStringLiteral("x"));
     doc.undo();
-    QVERIFY(doc.toPlainText().startsWith(QString::fromUtf8("Привет")));
+    QCOMPARE(doc.toPlainText().size(), big.size());
 }
 
 namespace {
