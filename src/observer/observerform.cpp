@@ -8,6 +8,7 @@
 #include "observer/traycycler.h"
 #include "web/appmessages.h"
 #include "web/flags.h"
+#include "web/programlauncher.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -413,7 +414,10 @@ void TForm1::BitBtn2Click()
     process.setStandardOutputFile(QProcess::nullDevice());
     process.setStandardErrorFile(QProcess::nullDevice());
     process.setWorkingDirectory(dir);
-    process.startDetached();
+    if (!process.startDetached()) {
+        SetStatus(ProgramStartFailure(process.program()));
+        return;
+    }
     showMinimized();
 }
 

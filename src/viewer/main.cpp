@@ -3,6 +3,7 @@
 #include "web/appmessages.h"
 
 #include <QApplication>
+#include <QIcon>
 
 int main(int argc, char* argv[])
 {
@@ -10,6 +11,10 @@ int main(int argc, char* argv[])
     verbolo::EncodedFileScheme::registerScheme();
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Runeview"));
+    // The drawn icon for every window, and the menu entry the desktop matches
+    // the windows with.
+    QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/org.verbolo.Runeview.svg")));
+    QGuiApplication::setDesktopFileName(QStringLiteral("org.verbolo.Runeview"));
     verbolo::SetApplicationTitle(verbolo::TForm1::Title());
     verbolo::TForm1 window;
     window.show();

@@ -439,10 +439,12 @@ void TestObserverForm::verboloButtonStartsMainProgram()
     QTRY_VERIFY(QFile::exists(marker) && QFileInfo(marker).size() > 0);
     QVERIFY(fx.form->isMinimized());
 
-    // A missing program goes unreported.
+    // A missing program is named in the status line, and the window stays.
     QFile::remove(script.fileName());
     fx.form->showNormal();
     fx.click("BitBtn2");
+    QCOMPARE(fx.status(), QStringLiteral("Cannot start Verbolo: %1 is missing.").arg(script.fileName()));
+    QVERIFY(!fx.form->isMinimized());
     QVERIFY(fx.messages.isEmpty());
 }
 
