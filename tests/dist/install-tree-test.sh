@@ -24,7 +24,7 @@ done
 grep -q '^Exec=Verbolo %F$' "$prefix/share/applications/org.verbolo.Verbolo.desktop" || fail "Verbolo takes no file"
 appstreamcli validate --no-net "$prefix/share/metainfo/org.verbolo.Verbolo.metainfo.xml" >/dev/null || fail "metainfo"
 for p in Verbolo Observer Runeview VerboloService; do
-  page="$prefix/share/man/man1/$p.1"
+  page="$prefix/share/man/man1/$p.1.gz"
   [ -f "$page" ] || fail "no manual page for $p"
   warnings="$(LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -l "$page" 2>&1 >/dev/null)"
   [ -z "$warnings" ] || fail "$p.1: $warnings"

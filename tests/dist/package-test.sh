@@ -126,11 +126,13 @@ show_window() {
   [ -n "$window" ] || { cat "$work/$program.log" >&2; fail "$program showed no window in 30 s"; }
   echo "package-test: $program shows $(xwininfo -id "$window" | sed -n 's/^xwininfo: Window id: [^ ]* //p')"
   # The drawn icon reaches the window (Qt's SVG icon engine is installed).
+  local icon=""
   for _ in $(seq 1 25); do
-    xprop -id "$window" _NET_WM_ICON | grep -q 'Icon (' && break
+    icon="$(xprop -id "$window" _NET_WM_ICON 2>/dev/null || true)"
+    [[ "$icon" == *"Icon ("* ]] && break
     sleep 0.2
   done
-  xprop -id "$window" _NET_WM_ICON | grep -q 'Icon (' || fail "the window of $program has no icon"
+  [[ "$icon" == *"Icon ("* ]] || fail "the window of $program has no icon"
   shown_pid="$pid"
 }
 stop() { kill "$1" 2>/dev/null || true; wait "$1" 2>/dev/null || true; }
