@@ -8,6 +8,7 @@
 #include "observer/traycycler.h"
 #include "web/appmessages.h"
 #include "web/flags.h"
+#include "web/localservice.h"
 #include "web/programlauncher.h"
 
 #include <QApplication>
@@ -338,6 +339,8 @@ void TForm1::GoButtonClick()
                                       QString::fromLatin1(TryServerAnother)));
         return;
     }
+    if (!EnsureLocalSite())
+        return;
     const QString address = TranslatedPageAddress(bases_, webServer_, sourceLanguage_, targetLanguage_, url);
     try {
         if (!targetBrowser_)
@@ -360,6 +363,8 @@ void TForm1::NewButtonClick()
                          AddressProgram::ObserverProgram);
     // The new window opens on the site's page at once; when the site does
     // not offer the pair it stays empty.
+    if (offered && !EnsureLocalSite())
+        return;
     const QString address = offered
         ? TranslatedPageAddress(bases_, webServer_, sourceLanguage_, targetLanguage_, entry->URL)
         : QStringLiteral("about:blank");
@@ -373,6 +378,24 @@ void TForm1::NewButtonClick()
         SetStatus(NotSupportedMessage(CB1->currentText(), CB2->currentText(), webServer_,
                                       QString::fromLatin1(TryAnotherServer)));
     }
+}
+
+bool TForm1::EnsureLocalSite()
+{
+    if (!PointsAtLocalService(services_.siteHost(webServer_)))
+        return true;
+    LocalServiceStarter* starter = env_.serviceStarter;
+    if (!starter) {
+        if (!ownStarter_)
+            ownStarter_ = std::make_unique<LocalServiceStarter>();
+        starter = ownStarter_.get();
+    }
+    using Outcome = LocalServiceStarter::Outcome;
+    const QString before = statusText_;
+    const Outcome outcome = starter->ensureRunning([this](const QString& text) { SetStatus(text); });
+    if (outcome == Outcome::Started)
+        SetStatus(before);
+    return outcome == Outcome::Answering || outcome == Outcome::Started;
 }
 
 void TForm1::CloseButtonClick()
