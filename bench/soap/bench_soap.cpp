@@ -4,11 +4,11 @@
 //      same envelope to the same endpoint (goal: ratio at most 1.15);
 //   2. the split run of a 1 MB text in pieces of 3000 characters in the real
 //      window (offscreen) against as many raw posts (goal: at most 1.2).
+#include "common/appmessages.h"
 #include "core/soap/soapenvelope.h"
 #include "core/soap/textservices.h"
 #include "soappeer.h"
 #include "ui/mainwindow.h"
-#include "web/appmessages.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

@@ -1,6 +1,6 @@
 // libFuzzer entry for the document reader: RTF, or plain text when the bytes
 // are not RTF.
-#include "ui/rtf/documentexercise.h"
+#include "exercise/documentexercise.h"
 
 #include <cstdlib>
 

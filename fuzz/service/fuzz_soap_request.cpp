@@ -10,13 +10,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     using namespace verbolo::service;
     try {
         const SoapRequest req = SoapRequest::read(QByteArray(reinterpret_cast<const char*>(data), qsizetype(size)));
-        const SoapNode& op = req.operation();
-        for (const SoapNode& child : op.children) {
+        const verbolo::XmlElement& op = req.operation();
+        for (const auto& child : op.children) {
             try {
-                const SoapNode& value = req.resolve(child);
-                for (const SoapNode& field : value.children)
-                    (void)req.stringParameter(value, field.name);
-                (void)req.stringParameter(op, child.name);
+                const verbolo::XmlElement& value = req.resolve(*child);
+                for (const auto& field : value.children)
+                    (void)req.stringParameter(value, field->name);
+                (void)req.stringParameter(op, child->name);
             } catch (const SoapFault&) {
             }
         }

@@ -1,5 +1,5 @@
 // libFuzzer entry for the settings file reader and writer.
-#include "core/inifile_exercise.h"
+#include "exercise/inifile_exercise.h"
 
 #include <cstdlib>
 

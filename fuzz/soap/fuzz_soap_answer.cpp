@@ -1,5 +1,5 @@
 // libFuzzer entry for the SOAP answer reader.
-#include "core/soap/soapexercise.h"
+#include "exercise/soapexercise.h"
 
 #include <cstdlib>
 

@@ -1,5 +1,5 @@
 // libFuzzer entry for the service description (WSDL) reader.
-#include "core/soap/soapexercise.h"
+#include "exercise/soapexercise.h"
 
 #include <cstdlib>
 

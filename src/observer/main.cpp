@@ -1,5 +1,5 @@
+#include "common/appmessages.h"
 #include "observer/observerform.h"
-#include "web/appmessages.h"
 
 #include <QApplication>
 #include <QIcon>

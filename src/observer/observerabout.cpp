@@ -1,6 +1,6 @@
 #include "observer/observerabout.h"
 
-#include "web/flags.h"
+#include "common/flags.h"
 
 #include <QDialogButtonBox>
 #include <QHBoxLayout>

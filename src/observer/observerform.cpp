@@ -1,15 +1,15 @@
 #include "observer/observerform.h"
 
+#include "common/appmessages.h"
+#include "common/flags.h"
 #include "core/inifile.h"
 #include "core/languages.h"
 #include "core/settings.h"
 #include "observer/devtoolswindowlist.h"
 #include "observer/observerabout.h"
 #include "observer/traycycler.h"
-#include "web/appmessages.h"
-#include "web/flags.h"
-#include "web/localservice.h"
-#include "web/programlauncher.h"
+#include "common/localservice.h"
+#include "common/programlauncher.h"
 
 #include <QApplication>
 #include <QCloseEvent>

@@ -1,13 +1,9 @@
 #include "service/soaprequest.h"
 
-#include <QXmlStreamReader>
-
 namespace verbolo::service {
 
 namespace {
 
-constexpr int MaxDepth = 40;
-constexpr int MaxElements = 20000;
 
 bool IsSchemaNamespace(const QString& ns)
 {
@@ -29,113 +25,78 @@ bool IsSchemaInstanceNamespace(const QString& ns)
 
 } // namespace
 
-QString SoapNode::attribute(const QString& localName) const
+QString AttributeValue(const XmlElement& element, const QString& localName)
 {
-    for (const QXmlStreamAttribute& a : attributes) {
-        if (a.name() == localName)
-            return a.value().toString();
-    }
-    return {};
+    const XmlAttribute* a = element.anyAttribute(localName);
+    return a ? a->value : QString();
 }
 
-const SoapNode* SoapNode::child(const QString& localName) const
+XmlLimits SoapRequest::limits()
 {
-    for (const SoapNode& c : children) {
-        if (c.name == localName)
-            return &c;
-    }
-    return nullptr;
-}
-
-QPair<QString, QString> SoapNode::resolveQName(const QString& qname) const
-{
-    const qsizetype colon = qname.indexOf(u':');
-    const QString prefix = colon < 0 ? QString() : qname.left(colon).trimmed();
-    return {prefixes.value(prefix), qname.mid(colon + 1).trimmed()};
+    XmlLimits l;
+    l.maxDepth = 40;
+    l.maxElements = 20000;
+    return l;
 }
 
 SoapRequest SoapRequest::read(const QByteArray& xml)
 {
     if (xml.trimmed().isEmpty())
         ClientFault(QStringLiteral("The request has no SOAP envelope: its body is empty."));
-    QXmlStreamReader r(xml);
-    SoapNode root;
-    bool haveRoot = false;
-    std::vector<SoapNode*> stack;
-    int elements = 0;
-    while (!r.atEnd()) {
-        switch (r.readNext()) {
-        case QXmlStreamReader::DTD:
+    SoapRequest req;
+    XmlReadError error;
+    if (!ReadXmlTree(xml, req.m_document, &error, limits())) {
+        switch (error.kind) {
+        case XmlReadError::Kind::TooLarge:
+            ClientFault(QStringLiteral("The request is larger than %1 bytes.").arg(error.limits.maxBytes));
+        case XmlReadError::Kind::DocumentType:
             ClientFault(QStringLiteral("The request contains a document type declaration, which is not accepted."));
-        case QXmlStreamReader::EntityReference:
-            ClientFault(QStringLiteral("The request uses the undeclared entity &%1;.").arg(r.name()));
-        case QXmlStreamReader::StartElement: {
-            if (++elements > MaxElements)
-                ClientFault(QStringLiteral("The request has too many elements."));
-            if (int(stack.size()) >= MaxDepth)
-                ClientFault(QStringLiteral("The request's elements are nested too deeply."));
-            SoapNode* node;
-            if (stack.empty()) {
-                if (haveRoot)
-                    ClientFault(QStringLiteral("The request has more than one root element."));
-                haveRoot = true;
-                node = &root;
-            } else {
-                stack.back()->children.emplace_back();
-                node = &stack.back()->children.back();
-                node->prefixes = stack.back()->prefixes;
-            }
-            for (const QXmlStreamNamespaceDeclaration& d : r.namespaceDeclarations())
-                node->prefixes.insert(d.prefix().toString(), d.namespaceUri().toString());
-            node->ns = r.namespaceUri().toString();
-            node->name = r.name().toString();
-            node->attributes = r.attributes();
-            stack.push_back(node);
+        case XmlReadError::Kind::Entity:
+            ClientFault(QStringLiteral("The request uses the undeclared entity &%1;.").arg(error.detail));
+        case XmlReadError::Kind::TooDeep:
+            ClientFault(QStringLiteral("The request's elements are nested too deeply."));
+        case XmlReadError::Kind::TooManyElements:
+            ClientFault(QStringLiteral("The request has too many elements."));
+        case XmlReadError::Kind::SecondRoot:
+            ClientFault(QStringLiteral("The request has more than one root element."));
+        case XmlReadError::Kind::Empty:
+            ClientFault(QStringLiteral("The request has no SOAP envelope: it holds no element."));
+        case XmlReadError::Kind::Malformed:
             break;
         }
-        case QXmlStreamReader::EndElement:
-            stack.pop_back();
-            break;
-        case QXmlStreamReader::Characters:
-            if (!stack.empty())
-                stack.back()->text += r.text();
-            break;
-        default:
-            break;
-        }
-    }
-    if (r.hasError())
         ClientFault(QStringLiteral("The request is not well-formed XML: %1 (line %2, column %3).")
-                        .arg(r.errorString())
-                        .arg(r.lineNumber())
-                        .arg(r.columnNumber()));
+                        .arg(error.detail)
+                        .arg(error.line)
+                        .arg(error.column));
+    }
+    const XmlElement& root = *req.m_document.root;
     if (root.ns != soap::EnvelopeNs || root.name != u"Envelope")
         throw SoapFault(QStringLiteral("VersionMismatch"),
                         QStringLiteral("The request is not a SOAP 1.1 envelope (its root element is {%1}%2).")
                             .arg(root.ns, root.name));
-    const SoapNode* body = nullptr;
-    for (const SoapNode& c : root.children) {
-        if (c.ns == soap::EnvelopeNs && c.name == u"Header") {
-            for (const SoapNode& h : c.children) {
-                const QString mu = h.attribute(QStringLiteral("mustUnderstand")).trimmed();
+    const XmlElement* body = nullptr;
+    for (const auto& c : root.children) {
+        if (c->ns == soap::EnvelopeNs && c->name == u"Header") {
+            for (const auto& h : c->children) {
+                const QString mu = AttributeValue(*h, QStringLiteral("mustUnderstand")).trimmed();
                 if (mu == u"1" || mu == u"true")
                     throw SoapFault(QStringLiteral("MustUnderstand"),
-                                    QStringLiteral("The header entry %1 is not understood by this service.").arg(h.name));
+                                    QStringLiteral("The header entry %1 is not understood by this service.").arg(h->name));
             }
-        } else if (c.ns == soap::EnvelopeNs && c.name == u"Body") {
-            body = &c;
+        } else if (c->ns == soap::EnvelopeNs && c->name == u"Body") {
+            body = c.get();
         }
     }
     if (!body)
         ClientFault(QStringLiteral("The SOAP envelope has no Body."));
-    SoapRequest req;
-    req.m_body = *body;
+    req.m_body = body;
     // The call is the first element of the body that is not a referenced
     // value of another one (those carry an id) and not marked root="0".
     bool found = false;
-    for (std::size_t i = 0; i < req.m_body.children.size(); ++i) {
-        const SoapNode& c = req.m_body.children[i];
-        if (c.attribute(QStringLiteral("id")).isEmpty() && c.attribute(QStringLiteral("root")).trimmed() != u"0") {
+    for (std::size_t i = 0; i < body->children.size(); ++i) {
+        const XmlElement& c = *body->children[i];
+        if (AttributeValue(c, QStringLiteral("id")).isEmpty()
+            && AttributeValue(c, QStringLiteral("root")).trimmed() != u"0") {
             req.m_operation = i;
             found = true;
             break;
@@ -146,20 +107,20 @@ SoapRequest SoapRequest::read(const QByteArray& xml)
     return req;
 }
 
-const SoapNode& SoapRequest::resolve(const SoapNode& node) const
+const XmlElement& SoapRequest::resolve(const XmlElement& node) const
 {
-    const SoapNode* n = &node;
+    const XmlElement* n = &node;
     for (int hops = 0; hops < 8; ++hops) {
-        const QString href = n->attribute(QStringLiteral("href")).trimmed();
+        const QString href = AttributeValue(*n, QStringLiteral("href")).trimmed();
         if (href.isEmpty())
             return *n;
         if (!href.startsWith(u'#'))
             ClientFault(QStringLiteral("The reference \"%1\" points outside the request.").arg(href));
         const QString id = href.mid(1);
-        const SoapNode* target = nullptr;
-        for (const SoapNode& c : m_body.children) {
-            if (c.attribute(QStringLiteral("id")).trimmed() == id) {
-                target = &c;
+        const XmlElement* target = nullptr;
+        for (const auto& c : m_body->children) {
+            if (AttributeValue(*c, QStringLiteral("id")).trimmed() == id) {
+                target = c.get();
                 break;
             }
         }
@@ -170,23 +131,26 @@ const SoapNode& SoapRequest::resolve(const SoapNode& node) const
     ClientFault(QStringLiteral("The request's references go round in a circle."));
 }
 
-QString SoapRequest::stringParameter(const SoapNode& parent, const QString& parameter) const
+QString SoapRequest::stringParameter(const XmlElement& parent, const QString& parameter) const
 {
-    const SoapNode* p = parent.child(parameter);
+    const XmlElement* p = parent.child(parameter);
     if (!p)
         ClientFault(QStringLiteral("The parameter %1 is missing.").arg(parameter));
-    const SoapNode& value = resolve(*p);
-    for (const QXmlStreamAttribute& a : value.attributes) {
-        if (!IsSchemaInstanceNamespace(a.namespaceUri().toString()))
+    const XmlElement& value = resolve(*p);
+    for (const XmlAttribute& a : value.attributes) {
+        if (!IsSchemaInstanceNamespace(a.ns))
             continue;
-        if (a.name() == u"nil" || a.name() == u"null") {
-            const QString v = a.value().trimmed().toString();
+        if (a.name == u"nil" || a.name == u"null") {
+            const QString v = a.value.trimmed();
             if (v == u"true" || v == u"1")
                 ClientFault(QStringLiteral("The parameter %1 is nil; it must be a string.").arg(parameter));
-        } else if (a.name() == u"type") {
-            const auto [ns, local] = value.resolveQName(a.value().toString());
+        } else if (a.name == u"type") {
+            // An undeclared prefix leaves the namespace null: not a string type.
+            QString ns;
+            QString local;
+            value.resolveQName(a.value, &ns, &local);
             if (!(local == u"string" && (IsSchemaNamespace(ns) || ns == soap::EncodingNs)))
-                ClientFault(QStringLiteral("The parameter %1 must be a string, not %2.").arg(parameter, a.value()));
+                ClientFault(QStringLiteral("The parameter %1 must be a string, not %2.").arg(parameter, a.value));
         }
     }
     if (!value.children.empty())

@@ -1,16 +1,16 @@
 #pragma once
 // Reads a SOAP 1.1 RPC request as the service receives it. The XML is read
-// with QXmlStreamReader into a small element tree; a document type
-// declaration is refused outright, so no entity is ever declared or expanded.
-// Every fault of the request ends in a SoapFault with words a client's user
-// can read.
+// by the system's one XML reader into its element tree, within the request's
+// own limits; a document type declaration is refused outright, so no entity
+// is ever declared or expanded. Every fault of the request ends in a
+// SoapFault with words a client's user can read.
 
-#include <QHash>
+#include "core/xml/xmltree.h"
+
 #include <QString>
-#include <QXmlStreamAttributes>
 
+#include <cstddef>
 #include <stdexcept>
-#include <vector>
 
 namespace verbolo::service {
 
@@ -32,36 +32,30 @@ private:
     QString m_text;
 };
 
-struct SoapNode {
-    QString ns;
-    QString name;
-    QXmlStreamAttributes attributes;
-    QHash<QString, QString> prefixes;  // namespace prefixes in scope
-    QString text;
-    std::vector<SoapNode> children;
-
-    QString attribute(const QString& localName) const;  // in any namespace or none
-    const SoapNode* child(const QString& localName) const;
-    // The namespace and local name of a QName value such as "xsd:string".
-    QPair<QString, QString> resolveQName(const QString& qname) const;
-};
+// An attribute's value by local name, in any namespace or none; empty when
+// the element has no such attribute.
+QString AttributeValue(const XmlElement& element, const QString& localName);
 
 class SoapRequest {
 public:
     // Throws SoapFault.
     static SoapRequest read(const QByteArray& xml);
 
-    const SoapNode& operation() const { return m_body.children.at(m_operation); }
+    // How large, deep and wide a request may be.
+    static XmlLimits limits();
+
+    const XmlElement& operation() const { return *m_body->children.at(m_operation); }
 
     // The element that NODE stands for: NODE itself, or the element that its
     // href="#id" names. Throws SoapFault.
-    const SoapNode& resolve(const SoapNode& node) const;
+    const XmlElement& resolve(const XmlElement& node) const;
     // PARAMETER's string value: a missing parameter, a nil value, a
     // structure or a non-string type is a fault.
-    QString stringParameter(const SoapNode& parent, const QString& parameter) const;
+    QString stringParameter(const XmlElement& parent, const QString& parameter) const;
 
 private:
-    SoapNode m_body;
+    XmlDocument m_document;
+    const XmlElement* m_body = nullptr;  // inside m_document, which owns it
     std::size_t m_operation = 0;
 };
 

@@ -58,7 +58,7 @@ HttpReply TextServiceHandler::call(const TextServiceDefinition& service, const H
                                 .arg(action, service.soapAction));
 
         const SoapRequest req = SoapRequest::read(request.body);
-        const SoapNode& op = req.operation();
+        const XmlElement& op = req.operation();
         if (op.name != service.operation)
             throw SoapFault(QStringLiteral("Client"), QStringLiteral("This service has no operation %1; it offers %2.")
                                                           .arg(op.name, service.operation));
@@ -70,14 +70,17 @@ HttpReply TextServiceHandler::call(const TextServiceDefinition& service, const H
         QString mode;
         QString text;
         if (service.operation == u"getTranslation") {
-            const SoapNode* body = op.child(QStringLiteral("body"));
+            const XmlElement* body = op.child(QStringLiteral("body"));
             if (!body)
                 throw SoapFault(QStringLiteral("Client"), QStringLiteral("The parameter body is missing."));
-            const SoapNode& value = req.resolve(*body);
+            const XmlElement& value = req.resolve(*body);
             // Clients put the structure's type in namespaces of their own
             // choosing; its name is what tells.
-            const QString type = value.attribute(QStringLiteral("type"));
-            if (!type.isEmpty() && value.resolveQName(type).second != u"getTranslation")
+            const QString type = AttributeValue(value, QStringLiteral("type"));
+            QString typeNs;
+            QString typeName;
+            value.resolveQName(type, &typeNs, &typeName);
+            if (!type.isEmpty() && typeName != u"getTranslation")
                 throw SoapFault(QStringLiteral("Client"),
                                 QStringLiteral("The parameter body must be a getTranslation structure, not %1.").arg(type));
             text = req.stringParameter(value, QStringLiteral("text"));

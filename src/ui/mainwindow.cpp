@@ -4,8 +4,8 @@
 #include "core/languages.h"
 #include "ui/captions/captionfit.h"
 #include "ui/toolicons.h"
-#include "web/appmessages.h"
-#include "web/flags.h"
+#include "common/appmessages.h"
+#include "common/flags.h"
 
 #include <QAction>
 #include <QApplication>

@@ -1,8 +1,8 @@
 #include "ui/mainwindow.h"
 
 #include "ui/panes/plaintextwriter.h"
-#include "web/appmessages.h"
-#include "web/programlauncher.h"
+#include "common/appmessages.h"
+#include "common/programlauncher.h"
 #include "web/resultexport.h"
 
 #include <QTextDocument>

@@ -6,7 +6,7 @@
 #include "ui/captions/captionfit.h"
 #include "ui/captions/interfacelanguages.h"
 #include "ui/options/optiondialog.h"
-#include "web/appmessages.h"
+#include "common/appmessages.h"
 
 #include <QAction>
 #include <QCoreApplication>

@@ -9,7 +9,7 @@
 #include "ui/panes/textattributes.h"
 #include "ui/panes/textsearch.h"
 #include "ui/rtf/documentloader.h"
-#include "web/appmessages.h"
+#include "common/appmessages.h"
 
 #include <QAction>
 #include <QMenu>

@@ -2,7 +2,7 @@
 
 #include "core/soap/textservices.h"
 #include "core/translationrun.h"
-#include "web/appmessages.h"
+#include "common/appmessages.h"
 
 #include <QAction>
 #include <QApplication>

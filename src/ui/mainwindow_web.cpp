@@ -1,7 +1,7 @@
 #include "ui/mainwindow.h"
 
 #include "core/languages.h"
-#include "web/appmessages.h"
+#include "common/appmessages.h"
 #include "web/browser.h"
 #include "web/browserhistory.h"
 #include "web/pageaddress.h"

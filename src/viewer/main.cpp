@@ -1,6 +1,6 @@
+#include "common/appmessages.h"
 #include "viewer/encodedfilescheme.h"
 #include "viewer/viewerwindow.h"
-#include "web/appmessages.h"
 
 #include <QApplication>
 #include <QIcon>

@@ -1,7 +1,7 @@
 #include "viewer/resultviewmenu.h"
 
+#include "common/appmessages.h"
 #include "viewer/encodedfilescheme.h"
-#include "web/appmessages.h"
 
 #include <QAction>
 #include <QActionGroup>

@@ -1,7 +1,8 @@
 #include "viewer/viewerwindow.h"
 
+#include "common/appmessages.h"
+#include "common/programlauncher.h"
 #include "viewer/resultviewmenu.h"
-#include "web/appmessages.h"
 #include "web/browser.h"
 #include "web/resultplace.h"
 

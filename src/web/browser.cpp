@@ -1,6 +1,6 @@
 #include "web/browser.h"
 
-#include "web/installlayout.h"
+#include "common/installlayout.h"
 
 #include <QCoreApplication>
 #include <QLibrary>

@@ -1,6 +1,6 @@
 #include "web/resultplace.h"
 
-#include "web/installlayout.h"
+#include "common/installlayout.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -2,7 +2,7 @@
 
 #include "core/soap/soapenvelope.h"
 #include "core/soap/soaperror.h"
-#include "core/soap/xmltree.h"
+#include "core/xml/xmltree.h"
 
 #include <QHash>
 

@@ -1,6 +1,6 @@
 #include "core/soap/soapenvelope.h"
 
-#include "core/soap/xmltree.h"
+#include "core/xml/xmltree.h"
 
 namespace verbolo {
 

@@ -1,7 +1,7 @@
 #include "core/soap/wsdlreader.h"
 
 #include "core/soap/soaperror.h"
-#include "core/soap/xmltree.h"
+#include "core/xml/xmltree.h"
 
 namespace verbolo {
 

@@ -1,8 +1,8 @@
 #include "ui/captions/captionapplier.h"
 
+#include "common/appmessages.h"
 #include "ui/captions/captiontable.h"
 #include "ui/captions/controltext.h"
-#include "web/appmessages.h"
 
 #include <QWidget>
 

@@ -2,8 +2,8 @@
 // sections with their defaults, writing that keeps everything else, and the
 // atomic save.
 #include "core/inifile.h"
-#include "core/inifile_exercise.h"
 #include "core/settings.h"
+#include "exercise/inifile_exercise.h"
 
 #include <QDir>
 #include <QFile>

@@ -3,9 +3,9 @@
 #include "core/soap/soapanswer.h"
 #include "core/soap/soapenvelope.h"
 #include "core/soap/soaperror.h"
-#include "core/soap/soapexercise.h"
 #include "core/soap/wsdlreader.h"
-#include "core/soap/xmltree.h"
+#include "core/xml/xmltree.h"
+#include "exercise/soapexercise.h"
 
 #include <QDir>
 #include <QtTest>

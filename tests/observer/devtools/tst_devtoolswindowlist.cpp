@@ -5,10 +5,10 @@
 #include "chromiumpeer.h"
 #include "pagepeer.h"
 
+#include "common/appmessages.h"
 #include "observer/devtoolswindowlist.h"
 #include "observer/observerform.h"
 #include "observer/shellwindowobserver.h"
-#include "web/appmessages.h"
 
 #include <QComboBox>
 #include <QFile>

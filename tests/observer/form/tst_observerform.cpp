@@ -2,12 +2,12 @@
 // list: start state, the list, both translate commands with every check in
 // order, closing, the tray, the about box and starting Verbolo.
 
+#include "common/appmessages.h"
 #include "observer/observerabout.h"
 #include "observer/observerform.h"
 #include "observer/scriptedwindowlist.h"
 #include "observer/traycycler.h"
-#include "web/appmessages.h"
-#include "web/localservice.h"
+#include "common/localservice.h"
 
 #include <QApplication>
 #include <QComboBox>

@@ -65,6 +65,15 @@ private slots:
         QTest::newRow("nil") << Envelope("<op><p xsi:nil=\"true\"/></op>") << "p"
                              << "Client The parameter p is nil; it must be a string.";
         QTest::newRow("two roots") << QByteArray("<a/><b/>") << QString() << "Client The request is not well-formed XML";
+        QTest::newRow("document type")
+            << QByteArray("<!DOCTYPE s:Envelope><s:Envelope xmlns:s=\"http://schemas.xmlsoap.org/soap/envelope/\"/>")
+            << QString() << "Client The request contains a document type declaration, which is not accepted.";
+        QTest::newRow("undeclared entity") << Envelope("<op><p>&x;</p></op>") << "p"
+                                           << "Client The request is not well-formed XML";
+        QTest::newRow("undeclared type prefix") << Envelope("<op><p xsi:type=\"q:string\">x</p></op>") << "p"
+                                                << "Client The parameter p must be a string, not q:string.";
+        QTest::newRow("too many elements") << Envelope("<op>" + QByteArray("<e/>").repeated(20000) + "</op>")
+                                           << QString() << "Client The request has too many elements.";
         QTest::newRow("deep") << Envelope(QByteArray("<op>") + QByteArray("<d>").repeated(60)) << QString()
                               << "Client The request's elements are nested too deeply.";
     }
@@ -86,9 +95,9 @@ private slots:
             QVERIFY(f.open(QIODevice::ReadOnly));
             try {
                 const SoapRequest req = SoapRequest::read(f.readAll());
-                for (const SoapNode& c : req.operation().children) {
+                for (const auto& c : req.operation().children) {
                     try {
-                        req.resolve(c);
+                        req.resolve(*c);
                     } catch (const SoapFault&) {
                     }
                 }

@@ -2,8 +2,8 @@
 // and 7: the page shows translated, and a followed link stays translated.
 #include "servicefixture.h"
 
+#include "common/appmessages.h"
 #include "ui/mainwindow.h"
-#include "web/appmessages.h"
 #include "web/browser.h"
 
 #include <QApplication>

@@ -1,6 +1,6 @@
 #include "soappeer.h"
 
-#include "core/soap/xmltree.h"
+#include "core/xml/xmltree.h"
 
 #include <QHostAddress>
 #include <QMutexLocker>

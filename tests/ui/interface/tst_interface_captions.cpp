@@ -2,12 +2,12 @@
 // every control of its column and leaves the cells it does not set, the check
 // marks follow the choice, and start-up applies the stored name exactly.
 
+#include "common/appmessages.h"
 #include "core/inifile.h"
 #include "ui/captions/captionfit.h"
 #include "ui/captions/captiontable.h"
 #include "ui/captions/controltext.h"
 #include "ui/mainwindow.h"
-#include "web/appmessages.h"
 
 #include <QAction>
 #include <QComboBox>

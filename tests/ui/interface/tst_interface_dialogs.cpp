@@ -2,13 +2,13 @@
 // Dialogs are handed to a hook instead of a modal loop; the addresses that go
 // to the desktop are caught by URL handlers.
 
+#include "common/appmessages.h"
 #include "ui/about/aboutbox.h"
 #include "ui/about/helplinks.h"
 #include "ui/captions/controltext.h"
 #include "ui/mainwindow.h"
 #include "ui/options/optiondialog.h"
 #include "ui/rtf/documentloader.h"
-#include "web/appmessages.h"
 
 #include <QCheckBox>
 #include <QDesktopServices>

@@ -2,7 +2,7 @@
 // the install language, the language lists, their swap and the target rule.
 #include "core/inifile.h"
 #include "ui/mainwindow.h"
-#include "web/appmessages.h"
+#include "common/appmessages.h"
 
 #include <QAction>
 #include <QComboBox>

@@ -1,12 +1,12 @@
 // The document panes and their commands in the real main window, offscreen,
 // with scripted standard dialogs and message boxes.
+#include "common/appmessages.h"
 #include "ui/mainwindow.h"
 #include "ui/panes/documentprinter.h"
 #include "ui/panes/finddialog.h"
 #include "ui/panes/panedialogs.h"
 #include "ui/panes/replacedialog.h"
 #include "ui/panes/textattributes.h"
-#include "web/appmessages.h"
 
 #include <QAction>
 #include <QApplication>

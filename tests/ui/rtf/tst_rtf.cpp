@@ -1,7 +1,7 @@
 // The document reader: RTF as word processors write it, plain text in its
 // encodings, and the fuzz corpus replayed through the same path as Open.
+#include "exercise/documentexercise.h"
 #include "ui/rtf/codepages.h"
-#include "ui/rtf/documentexercise.h"
 #include "ui/rtf/documentloader.h"
 #include "ui/rtf/rtfbuilder.h"
 #include "ui/rtf/rtfreader.h"

@@ -1,9 +1,9 @@
 // The Translate command and the Server menu in the real main window, against
 // the strict SOAP peer on 127.0.0.1.
+#include "common/appmessages.h"
 #include "core/soap/textservices.h"
 #include "soappeer.h"
 #include "ui/mainwindow.h"
-#include "web/appmessages.h"
 
 #include <QAction>
 #include <QApplication>

@@ -1,7 +1,7 @@
 // The main window does not load Qt WebEngine until the web view first
 // shows. This program links what Verbolo links, and no more.
+#include "common/appmessages.h"
 #include "ui/mainwindow.h"
-#include "web/appmessages.h"
 #include "web/browser.h"
 
 #include <QApplication>

@@ -1,10 +1,10 @@
 // The main window's web view against a local site peer: switching views,
 // the address row, the translation switch, the server box, re-sent links,
 // status texts and the desktop browser's history.
+#include "common/appmessages.h"
 #include "profilefixtures.h"
 #include "sitepeer/sitepeer.h"
 #include "ui/mainwindow.h"
-#include "web/appmessages.h"
 #include "web/browser.h"
 
 #include <QApplication>

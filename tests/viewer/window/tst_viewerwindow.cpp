@@ -1,9 +1,9 @@
 // Runeview's window: its frame and buttons, the result page it loads, and
 // the context menu of its browser (encodings, font, print, copy, reload).
+#include "common/appmessages.h"
 #include "viewer/encodedfilescheme.h"
 #include "viewer/resultviewmenu.h"
 #include "viewer/viewerwindow.h"
-#include "web/appmessages.h"
 #include "web/browser.h"
 #include "web/resultexport.h"
 

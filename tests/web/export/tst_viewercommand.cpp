@@ -1,8 +1,8 @@
 // The Viewer and Observe commands of the main window: when the result files
 // are written, where, and which program is started.
+#include "common/appmessages.h"
+#include "common/programlauncher.h"
 #include "ui/mainwindow.h"
-#include "web/appmessages.h"
-#include "web/programlauncher.h"
 
 #include <QCoreApplication>
 #include <QDir>

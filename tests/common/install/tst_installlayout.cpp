@@ -1,7 +1,7 @@
 // Where the programs find their module, their guides, their siblings and
 // the result files, in the build tree and installed.
-#include "web/installlayout.h"
-#include "web/programlauncher.h"
+#include "common/installlayout.h"
+#include "common/programlauncher.h"
 #include "web/resultplace.h"
 
 #include <QDir>

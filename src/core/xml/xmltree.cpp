@@ -1,4 +1,4 @@
-#include "core/soap/xmltree.h"
+#include "core/xml/xmltree.h"
 
 #include <QXmlStreamReader>
 
@@ -49,34 +49,59 @@ bool XmlElement::resolveQName(const QString& qname, QString* nsUri, QString* loc
     return !nsUri->isNull() && !local->isEmpty();
 }
 
-bool ReadXmlTree(const QByteArray& data, XmlDocument& doc, QString* error, const XmlLimits& limits)
+QString XmlReadError::describe() const
 {
-    auto fail = [error](const QString& text) {
-        if (error)
-            *error = text;
-        return false;
-    };
-    if (data.size() > limits.maxBytes)
-        return fail(QStringLiteral("the document is larger than %1 bytes").arg(limits.maxBytes));
+    switch (kind) {
+    case Kind::TooLarge:
+        return QStringLiteral("the document is larger than %1 bytes").arg(limits.maxBytes);
+    case Kind::DocumentType:
+        return QStringLiteral("document type declarations are not accepted (line %1)").arg(line);
+    case Kind::Entity:
+        return QStringLiteral("entity references are not accepted (line %1)").arg(line);
+    case Kind::TooDeep:
+        return QStringLiteral("elements are nested more than %1 deep").arg(limits.maxDepth);
+    case Kind::TooManyElements:
+        return QStringLiteral("the document has more than %1 elements").arg(limits.maxElements);
+    case Kind::SecondRoot:
+        return QStringLiteral("more than one root element");
+    case Kind::Malformed:
+        return QStringLiteral("%1 (line %2, column %3)").arg(detail).arg(line).arg(column);
+    case Kind::Empty:
+        return QStringLiteral("the document is empty");
+    }
+    return detail;
+}
 
+bool ReadXmlTree(const QByteArray& data, XmlDocument& doc, XmlReadError* error, const XmlLimits& limits)
+{
     doc.root.reset();
+    if (data.size() > limits.maxBytes) {
+        if (error)
+            *error = {XmlReadError::Kind::TooLarge, QString(), 0, 0, limits};
+        return false;
+    }
     QXmlStreamReader reader(data);
     reader.setNamespaceProcessing(true);
+    auto fail = [&](XmlReadError::Kind kind, const QString& detail = QString()) {
+        if (error)
+            *error = {kind, detail, reader.lineNumber(), reader.columnNumber(), limits};
+        doc.root.reset();
+        return false;
+    };
     XmlElement* current = nullptr;
     int depth = 0;
     qsizetype elements = 0;
     while (!reader.atEnd()) {
         switch (reader.readNext()) {
         case QXmlStreamReader::DTD:
-            return fail(QStringLiteral("document type declarations are not accepted (line %1)")
-                            .arg(reader.lineNumber()));
+            return fail(XmlReadError::Kind::DocumentType);
         case QXmlStreamReader::EntityReference:
-            return fail(QStringLiteral("entity references are not accepted (line %1)").arg(reader.lineNumber()));
+            return fail(XmlReadError::Kind::Entity, reader.name().toString());
         case QXmlStreamReader::StartElement: {
             if (++depth > limits.maxDepth)
-                return fail(QStringLiteral("elements are nested more than %1 deep").arg(limits.maxDepth));
+                return fail(XmlReadError::Kind::TooDeep);
             if (++elements > limits.maxElements)
-                return fail(QStringLiteral("the document has more than %1 elements").arg(limits.maxElements));
+                return fail(XmlReadError::Kind::TooManyElements);
             auto e = std::make_unique<XmlElement>();
             e->ns = reader.namespaceUri().toString();
             e->name = reader.name().toString();
@@ -93,7 +118,7 @@ bool ReadXmlTree(const QByteArray& data, XmlDocument& doc, QString* error, const
             } else if (!doc.root) {
                 doc.root = std::move(e);
             } else {
-                return fail(QStringLiteral("more than one root element"));
+                return fail(XmlReadError::Kind::SecondRoot);
             }
             current = raw;
             break;
@@ -112,13 +137,20 @@ bool ReadXmlTree(const QByteArray& data, XmlDocument& doc, QString* error, const
         }
     }
     if (reader.hasError())
-        return fail(QStringLiteral("%1 (line %2, column %3)")
-                        .arg(reader.errorString())
-                        .arg(reader.lineNumber())
-                        .arg(reader.columnNumber()));
+        return fail(XmlReadError::Kind::Malformed, reader.errorString());
     if (!doc.root)
-        return fail(QStringLiteral("the document is empty"));
+        return fail(XmlReadError::Kind::Empty);
     return true;
+}
+
+bool ReadXmlTree(const QByteArray& data, XmlDocument& doc, QString* error, const XmlLimits& limits)
+{
+    XmlReadError e;
+    if (ReadXmlTree(data, doc, &e, limits))
+        return true;
+    if (error)
+        *error = e.describe();
+    return false;
 }
 
 QString XmlEscape(const QString& text)

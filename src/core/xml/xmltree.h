@@ -1,7 +1,11 @@
 #pragma once
-// A small element tree read with QXmlStreamReader, for the description and
-// answer readers. Documents with a document type declaration are refused, so
-// no entity is ever declared or expanded; depth and size are limited.
+// The one XML reader of the system: a small element tree read with
+// QXmlStreamReader, for the client's description and answer readers and for
+// the service's reading of requests. Documents with a document type
+// declaration are refused, so no entity is ever declared or expanded; an
+// entity reference is refused too; size, depth and the number of elements
+// are limited by the caller's limits. A failure says what went wrong as a
+// kind, so that each caller can word it for its own reader.
 
 #include <QByteArray>
 #include <QList>
@@ -57,8 +61,30 @@ struct XmlLimits {
     qsizetype maxElements = 1000000;
 };
 
-// Reads DATA; on failure returns false and puts a short description of the
-// problem (with the line) into ERROR.
+struct XmlReadError {
+    enum class Kind {
+        TooLarge,         // more bytes than the limit
+        DocumentType,     // a document type declaration
+        Entity,           // a reference to an entity (detail: its name)
+        TooDeep,          // elements nested deeper than the limit
+        TooManyElements,  // more elements than the limit
+        SecondRoot,       // a second root element
+        Malformed,        // not well-formed (detail: the XML reader's words)
+        Empty,            // no root element at all
+    };
+    Kind kind = Kind::Malformed;
+    QString detail;
+    qint64 line = 0;
+    qint64 column = 0;
+    XmlLimits limits;
+
+    // A short description of the problem, with the line where there is one.
+    QString describe() const;
+};
+
+// Reads DATA into DOC; on failure returns false and fills ERROR.
+bool ReadXmlTree(const QByteArray& data, XmlDocument& doc, XmlReadError* error, const XmlLimits& limits = {});
+// The same, with the problem described in words (see XmlReadError::describe).
 bool ReadXmlTree(const QByteArray& data, XmlDocument& doc, QString* error, const XmlLimits& limits = {});
 
 // Escapes text for element content or attribute values in double quotes.

@@ -1,6 +1,6 @@
-#include "web/localservice.h"
+#include "common/localservice.h"
 
-#include "web/programlauncher.h"
+#include "common/programlauncher.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>

@@ -1,4 +1,4 @@
-#include "web/flags.h"
+#include "common/flags.h"
 
 #include <QPainter>
 #include <QPainterPath>

@@ -1,4 +1,4 @@
-#include "core/soap/soapexercise.h"
+#include "exercise/soapexercise.h"
 
 #include "core/soap/soapanswer.h"
 #include "core/soap/soaperror.h"

@@ -1,4 +1,4 @@
-#include "web/programlauncher.h"
+#include "common/programlauncher.h"
 
 #include <QCoreApplication>
 #include <QDir>

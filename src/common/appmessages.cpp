@@ -1,4 +1,4 @@
-#include "web/appmessages.h"
+#include "common/appmessages.h"
 
 #include <QCoreApplication>
 #include <QVariant>

@@ -1,7 +1,7 @@
 // The local translation service started on demand: which addresses are the
 // local default, and the start itself, against the real VerboloService and
 // against stand-ins that never answer, on free ports only.
-#include "web/localservice.h"
+#include "common/localservice.h"
 
 #include <QElapsedTimer>
 #include <QFile>

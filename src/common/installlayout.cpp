@@ -1,4 +1,4 @@
-#include "web/installlayout.h"
+#include "common/installlayout.h"
 
 #include <QCoreApplication>
 #include <QDir>
