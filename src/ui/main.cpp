@@ -1,4 +1,5 @@
 #include "ui/mainwindow.h"
+#include "ui/panes/paneeditor.h"
 
 #include <QApplication>
 #include <QIcon>
@@ -16,5 +17,14 @@ int main(int argc, char* argv[])
     QGuiApplication::setDesktopFileName(QStringLiteral("org.verbolo.Verbolo"));
     verbolo::TfrmMain window;
     window.show();
+    // "Open with Verbolo": the first file named on the command line goes into
+    // the source pane (QApplication has taken its own options out of argv).
+    for (int i = 1; i < argc; ++i) {
+        const QString arg = QString::fromLocal8Bit(argv[i]);
+        if (!arg.startsWith(u'-')) {
+            window.panes().openSourceFile(arg);
+            break;
+        }
+    }
     return app.exec();
 }

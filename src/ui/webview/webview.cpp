@@ -1,5 +1,6 @@
 #include "ui/webview/webview.h"
 
+#include "common/localservice.h"
 #include "core/languages.h"
 #include "core/services.h"
 #include "ui/toolicons.h"
@@ -164,6 +165,9 @@ bool WebView::navigate(const QString& address)
 {
     if (!ensureBrowser(true))
         return false;
+    // A silent service shows the browser's own error page afterwards.
+    if (starter_ && PointsAtLocalService(address))
+        starter_->ensureRunning([this](const QString& text) { emit statusChanged(text); });
     QString error;
     if (!browser_->Navigate(address, &error)) {
         ShowError(window_, error);
