@@ -46,4 +46,13 @@ bool StartProgramBesideMe(const QString& name)
     return StartDetachedProgram(path);
 }
 
+QString ProgramStartFailure(const QString& path)
+{
+    const QFileInfo info(path);
+    const QString shown = QDir::toNativeSeparators(path);
+    if (!info.exists())
+        return QStringLiteral("Cannot start %1: %2 is missing.").arg(info.fileName(), shown);
+    return QStringLiteral("Cannot start %1: %2 is not a program that can be run.").arg(info.fileName(), shown);
+}
+
 } // namespace verbolo

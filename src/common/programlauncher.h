@@ -1,8 +1,8 @@
 #pragma once
 // Starting another program of the system: the program file of that name in
 // the directory of the running program (never the current directory), with
-// no arguments, without waiting for it or watching it. Whether the start
-// worked is not reported to the user; a missing file simply starts nothing.
+// no arguments, without waiting for it or watching it. A program that is
+// missing there starts nothing; callers say so with ProgramStartFailure.
 //
 // Tests put a hook in place to see what would be started instead of
 // starting it, or to start it with its output sent to the null device.
@@ -30,5 +30,10 @@ void SetProgramStartHook(ProgramStartHook hook);
 // Starts the program NAME beside the running program (through the hook when
 // one is in place). The result is for callers that care; the windows ignore it.
 bool StartProgramBesideMe(const QString& name);
+
+// The plain words for a program file at PATH that could not be started:
+// "Cannot start Runeview: /usr/bin/Runeview is missing." when there is no
+// such file, "... is not a program that can be run." otherwise.
+QString ProgramStartFailure(const QString& path);
 
 } // namespace verbolo

@@ -3,12 +3,17 @@
 #include "observer/observerform.h"
 
 #include <QApplication>
+#include <QIcon>
 
 int main(int argc, char* argv[])
 {
     QApplication app(argc, argv);
     verbolo::InstallQtTranslations(&app);
     QApplication::setApplicationName(QStringLiteral("Observer"));
+    // The drawn icon for every window, and the menu entry the desktop matches
+    // the windows with.
+    QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/org.verbolo.Observer.svg")));
+    QGuiApplication::setDesktopFileName(QStringLiteral("org.verbolo.Observer"));
     verbolo::SetApplicationTitle(QStringLiteral("Pagewatch for Verbolo  V3.0"));
     // The window hides in the tray at times; only closing it ends the program.
     QApplication::setQuitOnLastWindowClosed(false);

@@ -8,6 +8,8 @@
 #include "observer/devtoolswindowlist.h"
 #include "observer/observerabout.h"
 #include "observer/traycycler.h"
+#include "common/localservice.h"
+#include "common/programlauncher.h"
 
 #include <QAction>
 #include <QApplication>
@@ -379,6 +381,8 @@ void TForm1::GoButtonClick()
                                       QString::fromLatin1(TryServerAnother)));
         return;
     }
+    if (!EnsureLocalSite())
+        return;
     const QString address = TranslatedPageAddress(bases_, webServer_, sourceLanguage_, targetLanguage_, url);
     try {
         if (!targetBrowser_)
@@ -401,6 +405,8 @@ void TForm1::NewButtonClick()
                          AddressProgram::ObserverProgram);
     // The new window opens on the site's page at once; when the site does
     // not offer the pair it stays empty.
+    if (offered && !EnsureLocalSite())
+        return;
     const QString address = offered
         ? TranslatedPageAddress(bases_, webServer_, sourceLanguage_, targetLanguage_, entry->URL)
         : QStringLiteral("about:blank");
@@ -414,6 +420,24 @@ void TForm1::NewButtonClick()
         SetStatus(NotSupportedMessage(CB1->currentText(), CB2->currentText(), webServer_,
                                       QString::fromLatin1(TryAnotherServer)));
     }
+}
+
+bool TForm1::EnsureLocalSite()
+{
+    if (!PointsAtLocalService(services_.siteHost(webServer_)))
+        return true;
+    LocalServiceStarter* starter = env_.serviceStarter;
+    if (!starter) {
+        if (!ownStarter_)
+            ownStarter_ = std::make_unique<LocalServiceStarter>();
+        starter = ownStarter_.get();
+    }
+    using Outcome = LocalServiceStarter::Outcome;
+    const QString before = statusText_;
+    const Outcome outcome = starter->ensureRunning([this](const QString& text) { SetStatus(text); });
+    if (outcome == Outcome::Started)
+        SetStatus(before);
+    return outcome == Outcome::Answering || outcome == Outcome::Started;
 }
 
 void TForm1::CloseButtonClick()
@@ -482,7 +506,10 @@ void TForm1::BitBtn2Click()
     process.setStandardOutputFile(QProcess::nullDevice());
     process.setStandardErrorFile(QProcess::nullDevice());
     process.setWorkingDirectory(dir);
-    process.startDetached();
+    if (!process.startDetached()) {
+        SetStatus(ProgramStartFailure(process.program()));
+        return;
+    }
     showMinimized();
 }
 

@@ -28,6 +28,7 @@ class QTableWidget;
 
 namespace verbolo {
 
+class LocalServiceStarter;
 class TDevToolsWindowList;
 class TTrayIconCycler;
 
@@ -35,6 +36,8 @@ struct ObserverEnvironment {
     QString settingsPath;                  // Verbolo.ini; empty: the user's
     TShellWindowList* windowList = nullptr;  // null: the browser of [Services]
     QString programDir;                    // where Verbolo lives; empty: beside the Observer
+    // Starts the local service for sites at 127.0.0.1:8711; null: one of its own.
+    LocalServiceStarter* serviceStarter = nullptr;
 };
 
 class TForm1 : public QWidget {
@@ -112,6 +115,9 @@ private:
     void ShowCommandFailure(const QString& message);
     void BrowserAnswerChanged();
     TShellWindowRef SelectedEntry() const;
+    // False, with the status line saying why, when the chosen site is the
+    // local service and it neither answers nor can be started.
+    bool EnsureLocalSite();
 
     ObserverEnvironment env_;
     ServicesConfig services_;
@@ -127,6 +133,7 @@ private:
     TShellBrowserRef targetBrowser_;
     QString statusText_;
     TTrayIconCycler* cycler_ = nullptr;
+    std::unique_ptr<LocalServiceStarter> ownStarter_;
 };
 
 } // namespace verbolo

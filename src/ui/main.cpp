@@ -1,7 +1,9 @@
 #include "ui/mainwindow.h"
 #include "common/systemlanguage.h"
+#include "ui/panes/paneeditor.h"
 
 #include <QApplication>
+#include <QIcon>
 
 int main(int argc, char* argv[])
 {
@@ -11,7 +13,20 @@ int main(int argc, char* argv[])
     QApplication app(argc, argv);
     verbolo::InstallQtTranslations(&app);
     QApplication::setApplicationName(QStringLiteral("Verbolo"));
+    // The drawn icon for every window, and the menu entry the desktop matches
+    // the windows with.
+    QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/org.verbolo.Verbolo.svg")));
+    QGuiApplication::setDesktopFileName(QStringLiteral("org.verbolo.Verbolo"));
     verbolo::TfrmMain window;
     window.show();
+    // "Open with Verbolo": the first file named on the command line goes into
+    // the source pane (QApplication has taken its own options out of argv).
+    for (int i = 1; i < argc; ++i) {
+        const QString arg = QString::fromLocal8Bit(argv[i]);
+        if (!arg.startsWith(u'-')) {
+            window.panes().openSourceFile(arg);
+            break;
+        }
+    }
     return app.exec();
 }

@@ -10,8 +10,10 @@
 #include "ui/translate/translatecommand.h"
 #include "ui/webview/webview.h"
 #include "common/appmessages.h"
+#include "common/localservice.h"
 #include "common/programlauncher.h"
 #include "web/resultexport.h"
+#include "web/resultplace.h"
 
 #include <QAction>
 #include <QApplication>
@@ -106,6 +108,15 @@ void TfrmMain::FormCreate()
     services_ = ServicesConfig::fromIni(settingsFile_);
     webView_->setServices(services_);
     translator_->setServices(services_);
+    // One starter for the text services and the sites, so that the local
+    // service is never started twice.
+    LocalServiceStarter* starter = environment_.serviceStarter;
+    if (!starter) {
+        ownStarter_ = std::make_unique<LocalServiceStarter>();
+        starter = ownStarter_.get();
+    }
+    webView_->setServiceStarter(starter);
+    translator_->setServiceStarter(starter);
     ReadOptions(settingsFile_, options_);
     interfaceLanguage_ = ReadInterfaceLanguage(settingsFile_, defaultInterface);
 
@@ -305,7 +316,7 @@ QString TfrmMain::TargetCharset() const { return TargetCharsetFor(targetLanguage
 
 QString TfrmMain::ResultDirectory() const
 {
-    return exportDirectory_.isEmpty() ? ProgramDirectory() : exportDirectory_;
+    return exportDirectory_.isEmpty() ? verbolo::ResultDirectory() : exportDirectory_;
 }
 
 void TfrmMain::HelpBtnClick()
@@ -325,9 +336,15 @@ void TfrmMain::HelpBtnClick()
         ShowError(this, exporter.error());
         return;
     }
-    StartProgramBesideMe(QStringLiteral("Runeview"));
+    StartBesideMe(QStringLiteral("Runeview"));
 }
 
-void TfrmMain::ObBtnClick() { StartProgramBesideMe(QStringLiteral("Observer")); }
+void TfrmMain::ObBtnClick() { StartBesideMe(QStringLiteral("Observer")); }
+
+void TfrmMain::StartBesideMe(const QString& program)
+{
+    if (!StartProgramBesideMe(program))
+        SetStatus(ProgramStartFailure(ProgramFilePath(program)));
+}
 
 } // namespace verbolo

@@ -16,6 +16,8 @@
 #include <QMainWindow>
 #include <QString>
 
+#include <memory>
+
 class QAction;
 class QComboBox;
 class QLabel;
@@ -23,6 +25,7 @@ class QToolButton;
 
 namespace verbolo {
 
+class LocalServiceStarter;
 class MainToolbar;
 class PaneEditor;
 class TranslateCommand;
@@ -33,6 +36,10 @@ class WebView;
 struct MainWindowEnvironment {
     QString settingsPath;     // Verbolo.ini; empty: the user's config folder
     QString installLanguage;  // Windows language identifier; null: from the locale
+    // Starts the local service before text services and sites at
+    // 127.0.0.1:8711 are used; null: the window's own, which starts the
+    // VerboloService beside the program.
+    LocalServiceStarter* serviceStarter = nullptr;
     static MainWindowEnvironment fromSystem();
 };
 
@@ -69,8 +76,9 @@ public:
     const ServicesConfig& services() const { return services_; }
     int optionsPage() const { return optionsPage_; }
     QString TargetCharset() const;
-    // Where the Viewer command writes the result files; empty: beside the
-    // running program, where the viewer reads them. Tests point it elsewhere.
+    // Where the Viewer command writes the result files; empty: where the
+    // viewer reads them (ResultDirectory() of resultplace.h). Tests point it
+    // elsewhere.
     void setExportDirectory(const QString& directory) { exportDirectory_ = directory; }
     QString ResultDirectory() const;
     // Runs the interface language command whose stored name is NAME; false
@@ -123,6 +131,8 @@ protected:
 
 private:
     void connectHandlers();
+    // Starts PROGRAM beside this one; the status line names a missing one.
+    void StartBesideMe(const QString& program);
     static void SelectByName(QComboBox* box, const QString& name);
     void checkTextServer(TextServer server);
     void showOptions(int page);   // edits the options in memory; OK stores, Cancel keeps
@@ -144,6 +154,7 @@ private:
     int optionsPage_ = 0;          // 1..3: the tab sheet the last Options dialog showed first
     QString exportDirectory_;
     bool closing_ = false;
+    std::unique_ptr<LocalServiceStarter> ownStarter_;
 
     PaneEditor* panes_ = nullptr;
     WebView* webView_ = nullptr;

@@ -1,5 +1,6 @@
 #include "ui/mainwindow.h"
 
+#include "common/installlayout.h"
 #include "ui/about/aboutbox.h"
 #include "ui/about/helplinks.h"
 #include "ui/captions/captionapplier.h"
@@ -88,7 +89,7 @@ void TfrmMain::About1Click()
 
 void TfrmMain::Manual1Click()
 {
-    OpenWithDesktop(QUrl::fromLocalFile(ManualPath(QCoreApplication::applicationDirPath(), interfaceLanguage_)));
+    OpenWithDesktop(QUrl::fromLocalFile(ManualPath(GuideDirectory(), interfaceLanguage_)));
 }
 
 void TfrmMain::Update1Click()

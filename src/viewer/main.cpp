@@ -4,6 +4,7 @@
 #include "viewer/viewerwindow.h"
 
 #include <QApplication>
+#include <QIcon>
 
 int main(int argc, char* argv[])
 {
@@ -12,6 +13,10 @@ int main(int argc, char* argv[])
     QApplication app(argc, argv);
     verbolo::InstallQtTranslations(&app);
     QApplication::setApplicationName(QStringLiteral("Runeview"));
+    // The drawn icon for every window, and the menu entry the desktop matches
+    // the windows with.
+    QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/org.verbolo.Runeview.svg")));
+    QGuiApplication::setDesktopFileName(QStringLiteral("org.verbolo.Runeview"));
     verbolo::SetApplicationTitle(verbolo::TForm1::Title());
     verbolo::TForm1 window;
     window.show();

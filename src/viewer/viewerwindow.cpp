@@ -4,6 +4,7 @@
 #include "common/programlauncher.h"
 #include "viewer/resultviewmenu.h"
 #include "web/browser.h"
+#include "web/resultplace.h"
 
 #include <QApplication>
 #include <QDir>
@@ -85,7 +86,7 @@ TForm1::TForm1(const QString& directory, QWidget* parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(Caption());
-    resultPath_ = QDir(directory.isEmpty() ? ProgramDirectory() : directory).filePath(QStringLiteral("Result.htm"));
+    resultPath_ = QDir(directory.isEmpty() ? ResultDirectory() : directory).filePath(QStringLiteral("Result.htm"));
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);

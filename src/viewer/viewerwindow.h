@@ -19,7 +19,7 @@ class ResultViewMenu;
 class TForm1 : public QWidget {
     Q_OBJECT
 public:
-    // DIRECTORY: where "Result.htm" is read; empty: beside the program.
+    // DIRECTORY: where "Result.htm" is read; empty: ResultDirectory().
     explicit TForm1(const QString& directory = QString(), QWidget* parent = nullptr);
     ~TForm1() override;
 

@@ -1,5 +1,7 @@
 #include "web/browser.h"
 
+#include "common/installlayout.h"
+
 #include <QCoreApplication>
 #include <QLibrary>
 
@@ -21,7 +23,7 @@ QString BrowserModulePath()
 {
     if (!ModulePathOverride().isEmpty())
         return ModulePathOverride();
-    return QCoreApplication::applicationDirPath() + QStringLiteral("/libverbolo_webengine.so");
+    return ShippedBrowserModulePath();
 }
 
 std::unique_ptr<Browser> CreateBrowser(QWidget* parent, QString* error)

@@ -5,7 +5,7 @@
 // complete), delivered on the user-interface thread.
 //
 // The Qt WebEngine implementation lives in a module of its own
-// (libverbolo_webengine.so beside the programs), loaded by CreateBrowser on
+// (libverbolo_webengine.so beside the programs, or installed in lib/verbolo/), loaded by CreateBrowser on
 // first use, so that a program pays for Qt WebEngine only once it shows a
 // page. The interface is free of moc on purpose: the module and the program
 // each compile it, and the events are plain callbacks.
@@ -70,7 +70,8 @@ public:
 std::unique_ptr<Browser> CreateBrowser(QWidget* parent, QString* error = nullptr);
 
 // Where CreateBrowser looks for the module: by default
-// QCoreApplication::applicationDirPath() + "/libverbolo_webengine.so".
+// libverbolo_webengine.so beside the program (the build tree), else in the
+// installed module folder (ShippedBrowserModulePath).
 // Tests, which run from another folder, point it at the build's bin folder.
 void SetBrowserModulePath(const QString& path);
 QString BrowserModulePath();

@@ -24,13 +24,13 @@ void BuildMainMenus(QMenuBar* bar)
     };
 
     QMenu* file = menu("N1", QStringLiteral("&File"));
-    item(file, "Opensourcefile1", QStringLiteral("&Open Source Document ..."));
-    item(file, "Open1", QStringLiteral("&Save Translated Document ..."));
+    item(file, "Opensourcefile1", QStringLiteral("&Open Source Document ..."), "Ctrl+O");
+    item(file, "Open1", QStringLiteral("&Save Translated Document ..."), "Ctrl+S");
     file->addSeparator();
     item(file, "Print1", QStringLiteral("Print ..."), "Ctrl+P");
     item(file, "PrinterSetup1", QStringLiteral("Printer Setup"));
     file->addSeparator();
-    item(file, "Exit1", QStringLiteral("E&xit"));
+    item(file, "Exit1", QStringLiteral("E&xit"), "Ctrl+Q");
 
     QMenu* edit = menu("Edit1", QStringLiteral("&Edit"));
     item(edit, "Undo1", QStringLiteral("Undo"), "Ctrl+Z");
@@ -74,7 +74,7 @@ void BuildMainMenus(QMenuBar* bar)
     item(preference, "ProxySettings1", QStringLiteral("Proxy Settings"));
 
     QMenu* help = menu("Help1", QStringLiteral("&Help"));
-    item(help, "Manual1", QStringLiteral("Manual"));
+    item(help, "Manual1", QStringLiteral("Manual"), "F1");
     help->addSeparator();
     item(help, "Update1", QStringLiteral("Live Update ..."));
     item(help, "Homepage1", QStringLiteral("Homepage ..."));

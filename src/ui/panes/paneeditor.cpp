@@ -205,19 +205,24 @@ void PaneEditor::layOut(const QRect& area)
 void PaneEditor::openSource()
 {
     const QString path = dialogs().OpenDlg(window_, kFileFilter);
-    if (!path.isEmpty()) {
-        QByteArray bytes;
-        QString error;
-        if (ReadDocumentFile(path, &bytes, &error)) {
-            if (loadIntoSource(bytes)) {
-                memo1_->moveCursor(QTextCursor::Start);
-                memo1_->document()->setModified(true);
-            }
-        } else {
-            ShowError(window_, error);
-        }
-    }
+    if (!path.isEmpty())
+        openSourceFile(path);
     memo1_->setFocus();
+}
+
+bool PaneEditor::openSourceFile(const QString& path)
+{
+    QByteArray bytes;
+    QString error;
+    if (!ReadDocumentFile(path, &bytes, &error)) {
+        ShowError(window_, error);
+        return false;
+    }
+    if (!loadIntoSource(bytes))
+        return false;
+    memo1_->moveCursor(QTextCursor::Start);
+    memo1_->document()->setModified(true);
+    return true;
 }
 
 bool PaneEditor::loadIntoSource(const QByteArray& bytes)

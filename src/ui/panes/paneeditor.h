@@ -80,6 +80,9 @@ public:
 public slots:
     // file
     void openSource();        // the open dialog, then the document into the source pane
+    // The document at PATH into the source pane, as Open does (a file given
+    // when the program starts); false, with the error shown, when unreadable.
+    bool openSourceFile(const QString& path);
     void saveTarget();        // the target pane as plain text, when it has changed
     void printTarget();
     void setUpPrinter();

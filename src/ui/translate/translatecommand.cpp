@@ -1,5 +1,6 @@
 #include "ui/translate/translatecommand.h"
 
+#include "common/localservice.h"
 #include "core/soap/textservices.h"
 #include "ui/panes/paneeditor.h"
 #include "ui/translate/panetranslationhost.h"
@@ -7,6 +8,36 @@
 #include <QWidget>
 
 namespace verbolo {
+
+namespace {
+
+// The transports as the run sees them, with the local service started
+// before a call that goes to it.
+class LocalServiceFirst : public TextTranslator {
+public:
+    LocalServiceFirst(TextTranslator& inner, const ServicesConfig& services, LocalServiceStarter* starter,
+                      std::function<void(const QString&)> status)
+        : inner_(inner), services_(services), starter_(starter), status_(std::move(status))
+    {
+    }
+    QString TranslateText(int textServer, const QString& pair, const QString& text) override
+    {
+        // A service that stays silent fails the call below with its own error.
+        if (starter_ && PointsAtLocalService(services_.textServiceUrl(textServer)))
+            starter_->ensureRunning(status_);
+        return inner_.TranslateText(textServer, pair, text);
+    }
+    void cancel() override { inner_.cancel(); }
+    void resetCancel() override { inner_.resetCancel(); }
+
+private:
+    TextTranslator& inner_;
+    const ServicesConfig& services_;
+    LocalServiceStarter* starter_;
+    std::function<void(const QString&)> status_;
+};
+
+} // namespace
 
 TranslateCommand::TranslateCommand(PaneEditor& panes, QWidget* window)
     : QObject(window), panes_(panes), window_(window)
@@ -31,8 +62,10 @@ void TranslateCommand::run(const RunRequest& request, int timeOut)
         return;
     TextServices& services = transports();
     services.SetTimeOut(timeOut);
-    PaneTranslationHost host(&panes_, window_, [this](const QString& text) { emit statusChanged(text); });
-    TranslationRun run(host, services);
+    const auto status = [this](const QString& text) { emit statusChanged(text); };
+    PaneTranslationHost host(&panes_, window_, status);
+    LocalServiceFirst translator(services, services_, starter_, status);
+    TranslationRun run(host, translator);
     QPointer<TranslateCommand> self(this);
     currentRun_ = &run;
     emit runningChanged(true);

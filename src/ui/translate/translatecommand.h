@@ -4,7 +4,9 @@
 // translation added to the target pane, the piece being translated in the
 // hidden piece field) and owns the three text service transports. One run at
 // a time; the window wires the Translate button, its menu entry and Ctrl+T
-// to it and greys them while runningChanged says a run is going.
+// to it and greys them while runningChanged says a run is going. Before a
+// call to a text service at the local default place (127.0.0.1:8711) it has
+// the local service started when nothing answers there.
 
 #include "core/services.h"
 #include "core/translationrun.h"
@@ -17,6 +19,7 @@ class QWidget;
 
 namespace verbolo {
 
+class LocalServiceStarter;
 class PaneEditor;
 class TextServices;
 
@@ -28,6 +31,8 @@ public:
 
     // The transports' addresses; set before their first use.
     void setServices(const ServicesConfig& services) { services_ = services; }
+    // Starts the local service when needed; the window owns it.
+    void setServiceStarter(LocalServiceStarter* starter) { starter_ = starter; }
     ~TranslateCommand() override;
 
     // The three transports HTTPRIO1..3, made at first use.
@@ -52,6 +57,7 @@ private:
     QWidget* window_;
     TextServices* transports_ = nullptr;     // child of this command
     TranslationRun* currentRun_ = nullptr;
+    LocalServiceStarter* starter_ = nullptr;
     QString resultText_;
 };
 

@@ -2,6 +2,7 @@
 
 #include "ui/webview/listchoicebox.h"
 
+#include "common/localservice.h"
 #include "core/languages.h"
 #include "core/services.h"
 #include "ui/toolicons.h"
@@ -166,6 +167,9 @@ bool WebView::navigate(const QString& address)
 {
     if (!ensureBrowser(true))
         return false;
+    // A silent service shows the browser's own error page afterwards.
+    if (starter_ && PointsAtLocalService(address))
+        starter_->ensureRunning([this](const QString& text) { emit statusChanged(text); });
     QString error;
     if (!browser_->Navigate(address, &error)) {
         ShowError(window_, error);

@@ -5,7 +5,8 @@
 // state of browsing: the page translation site, the translation switch, the
 // last announced address, the typed-address count and the Ctrl hint. Its
 // controls stand on the window's client area beside the panes; status texts
-// go out through statusChanged.
+// go out through statusChanged. A page sent to the local service's default
+// place (127.0.0.1:8711) has the service started first when nothing answers.
 
 #include "web/pageaddress.h"
 
@@ -26,6 +27,7 @@ namespace verbolo {
 class ListChoiceBox;
 
 class Browser;
+class LocalServiceStarter;
 struct ServicesConfig;
 
 // The languages a page is translated between, as codes and as the language
@@ -45,6 +47,8 @@ public:
 
     // The site bases and the home page from [Services].
     void setServices(const ServicesConfig& services);
+    // Starts the local service when needed; the window owns it.
+    void setServiceStarter(LocalServiceStarter* starter) { starter_ = starter; }
 
     // Shows the address row and the browser area below the panes' top-left
     // corner PANEORIGIN, sized to the window's OUTER size and CLIENT area,
@@ -120,6 +124,7 @@ private:
     bool browserFailed_ = false;                   // the module could not be loaded
     QString reWrapSent_;                           // a site address sent, not yet announced
     SiteBases siteBase_;
+    LocalServiceStarter* starter_ = nullptr;
     QString homePageUrl_;
     QString startPage_;
     QString profileHome_, profileConfigHome_;

@@ -7,6 +7,7 @@
 #include "observer/observerform.h"
 #include "observer/scriptedwindowlist.h"
 #include "observer/traycycler.h"
+#include "common/localservice.h"
 
 #include <QAccessible>
 #include <QApplication>
@@ -20,9 +21,12 @@
 #include <QSignalSpy>
 #include <QSystemTrayIcon>
 #include <QTableWidget>
+#include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+
+#include <signal.h>
 
 using namespace verbolo;
 
@@ -43,11 +47,11 @@ struct Fixture {
     std::unique_ptr<TForm1> form;
     QList<MessageRequest> messages;
 
-    Fixture()
+    explicit Fixture(const char* ini = Ini, LocalServiceStarter* starter = nullptr)
     {
         QFile f(dir.filePath(QStringLiteral("Verbolo.ini")));
         if (f.open(QIODevice::WriteOnly))
-            f.write(Ini);
+            f.write(ini);
         f.close();
         SetMessageHook([this](const MessageRequest& r) {
             messages.append(r);
@@ -57,6 +61,7 @@ struct Fixture {
         env.settingsPath = f.fileName();
         env.windowList = &list;
         env.programDir = dir.path();
+        env.serviceStarter = starter;
         form = std::make_unique<TForm1>(env);
     }
     ~Fixture() { SetMessageHook({}); }
@@ -87,6 +92,7 @@ private slots:
     void trayCyclesPictures();
     void aboutBox();
     void verboloButtonStartsMainProgram();
+    void localSiteStartsTheServiceFirst();
     void unreadableSettingsAreReported();
     void noBrowserStaysIdle();
     void statusLineIsReadAloud();
@@ -452,11 +458,51 @@ void TestObserverForm::verboloButtonStartsMainProgram()
     QTRY_VERIFY(QFile::exists(marker) && QFileInfo(marker).size() > 0);
     QVERIFY(fx.form->isMinimized());
 
-    // A missing program goes unreported.
+    // A missing program is named in the status line, and the window stays.
     QFile::remove(script.fileName());
     fx.form->showNormal();
     fx.click("BitBtn2");
+    QCOMPARE(fx.status(), QStringLiteral("Cannot start Verbolo: %1 is missing.").arg(script.fileName()));
+    QVERIFY(!fx.form->isMinimized());
     QVERIFY(fx.messages.isEmpty());
+}
+
+// A site at the local service's default place: the service is started
+// before the page goes there, once; while it is silent nothing is sent.
+void TestObserverForm::localSiteStartsTheServiceFirst()
+{
+    QTemporaryDir dir;
+    QTcpServer probe;
+    QVERIFY(probe.listen(QHostAddress::LocalHost, 0));
+    const quint16 port = probe.serverPort();
+    probe.close();
+    QFile script(dir.filePath(QStringLiteral("VerboloService")));
+    QVERIFY(script.open(QIODevice::WriteOnly));
+    script.write("#!/bin/sh\necho started >> '" + dir.filePath("starts").toUtf8() + "'\nexec sleep 20\n");
+    script.close();
+    script.setPermissions(script.permissions() | QFile::ExeOwner);
+    LocalServiceStarter starter(script.fileName(), port, 300);
+    Fixture fx("[Services]\nSite5=127.0.0.1:8711\n", &starter);
+    fx.list.Open(QStringLiteral("http://page.test/"), QStringLiteral("T"));
+    fx.scan();
+    fx.select(0);
+    fx.click("GoButton");
+    const qint64 pid = starter.startedPid();
+    QVERIFY(pid > 0);
+    QCOMPARE(fx.status(), QStringLiteral("The local translation service does not answer on 127.0.0.1:%1 yet.").arg(port));
+    QVERIFY(fx.list.windows[0].navigations.isEmpty());
+
+    // Once it answers the page is sent, and nothing is started again.
+    QVERIFY(probe.listen(QHostAddress::LocalHost, port));
+    fx.click("GoButton");
+    QCOMPARE(fx.list.windows[0].navigations.size(), 1);
+    QVERIFY(fx.list.windows[0].navigations[0].startsWith(QStringLiteral("http://127.0.0.1:8711/")));
+    fx.click("NewButton");
+    QCOMPARE(fx.list.newWindows.size(), 1);
+    QFile starts(dir.filePath("starts"));
+    QVERIFY(starts.open(QIODevice::ReadOnly));
+    QCOMPARE(starts.readAll(), QByteArray("started\n"));
+    ::kill(pid_t(pid), SIGTERM);
 }
 
 void TestObserverForm::unreadableSettingsAreReported()

@@ -101,6 +101,8 @@ private slots:
     void openReadsByContentNotName();
     void openFailureKeepsThePane();
     void cancelledOpenKeepsThePane();
+    void fileGivenAtStartOpensLikeOpen();
+    void desktopShortcuts();
     void saveWritesPlainTextWithCrLf();
     void saveNeedsTheModifiedFlag();
     void saveFailureNamesThePath();
@@ -258,6 +260,39 @@ void TestPanes::cancelledOpenKeepsThePane()
     QVERIFY(!Memo1(w_)->document()->isModified());
     QVERIFY(Memo1(w_)->updatesEnabled());
     QVERIFY(messages_.isEmpty());
+// "Open with Verbolo": the path goes into the source pane as Open would put
+// it; an unreadable one is reported and the pane kept.
+void TestPanes::fileGivenAtStartOpensLikeOpen()
+{
+    const QString path = dir_.filePath("given.txt");
+    WriteFile(path, "Le chat noir.");
+    QVERIFY(w_->panes().openSourceFile(path));
+    QCOMPARE(Memo1(w_)->toPlainText(), QString("Le chat noir."));
+    QVERIFY(Memo1(w_)->document()->isModified());
+    QVERIFY(!w_->panes().openSourceFile(dir_.filePath("gone.txt")));
+    QCOMPARE(Memo1(w_)->toPlainText(), QString("Le chat noir."));
+    QCOMPARE(messages_.size(), 1);
+    QVERIFY(messages_.at(0).text.contains(dir_.filePath("gone.txt")));
+}
+
+// Open, Save, Manual and Exit get the keys a desktop user expects; the
+// existing keys stay. Ctrl+O is pressed for real.
+void TestPanes::desktopShortcuts()
+{
+    const QList<QPair<const char*, const char*>> keys = {
+        {"Opensourcefile1", "Ctrl+O"}, {"Open1", "Ctrl+S"}, {"Manual1", "F1"}, {"Exit1", "Ctrl+Q"},
+        {"Print1", "Ctrl+P"}, {"ranslateSinglethreaded1", "Ctrl+T"}, {"Find1", "Ctrl+F"}, {"Replace1", "Ctrl+R"}};
+    for (const auto& [name, key] : keys) {
+        auto* action = w_->findChild<QAction*>(QString::fromLatin1(name));
+        QVERIFY2(action, name);
+        QCOMPARE(action->shortcut(), QKeySequence(QString::fromLatin1(key)));
+    }
+    const QString path = dir_.filePath("keyed.txt");
+    WriteFile(path, "par la touche");
+    dialogs_->openPath = path;
+    Memo2(w_)->setFocus();
+    QTest::keyClick(Memo2(w_), Qt::Key_O, Qt::ControlModifier);
+    QCOMPARE(Memo1(w_)->toPlainText(), QString("par la touche"));
 }
 
 void TestPanes::saveWritesPlainTextWithCrLf()

@@ -175,13 +175,15 @@ private slots:
         QCOMPARE(messages_, QStringList());
     }
 
-    // Without the hook: a program file that is not there starts nothing and
-    // says nothing.
-    void missingProgramIsSilent()
+    // Without the hook: a program file that is not there starts nothing; the
+    // status line names it, and no box interrupts the user.
+    void missingProgramIsNamed()
     {
         SetProgramStartHook(nullptr);
-        QVERIFY(!QFile::exists(QCoreApplication::applicationDirPath() + "/Observer"));
+        const QString observer = QCoreApplication::applicationDirPath() + "/Observer";
+        QVERIFY(!QFile::exists(observer));
         window().ObBtnClick();
+        QCOMPARE(window().StatusText(), QStringLiteral("Cannot start Observer: %1 is missing.").arg(observer));
         QVERIFY(!StartProgramBesideMe(QStringLiteral("Observer")));
         QVERIFY(!StartDetachedProgram(home_.path()));  // a folder is no program
         QCOMPARE(messages_, QStringList());
