@@ -101,7 +101,8 @@ HttpConnection::HttpConnection(QTcpSocket* socket, const HttpLimits& limits, Bod
     m_lingerTimer.setInterval(LingerMs);
     connect(&m_requestTimer, &QTimer::timeout, this, [this] {
         refuse(408, QStringLiteral("The request did not arrive whole within %1 seconds.")
-                        .arg(m_limits.requestTimeLimitMs / 1000.0));
+                        .arg(m_limits.requestTimeLimitMs / 1000.0),
+               m_headMethod, m_headPath);
     });
     connect(&m_idleTimer, &QTimer::timeout, this, &HttpConnection::idleTimeout);
     connect(&m_lingerTimer, &QTimer::timeout, this, [this] { m_socket->abort(); });
@@ -179,16 +180,19 @@ void HttpConnection::process()
             continue;
         }
         if (step == HttpRequestParser::Step::Failed) {
-            refuse(m_parser.errorStatus(), m_parser.errorText());
+            refuse(m_parser.errorStatus(), m_parser.errorText(), m_headMethod, m_headPath);
             break;
         }
         if (!reserveBody(m_parser.bodyBytes())) {
-            refuse(503, QStringLiteral("The service is busy with other large requests; send this one again shortly."));
+            refuse(503, QStringLiteral("The service is busy with other large requests; send this one again shortly."),
+                   m_headMethod, m_headPath);
             break;
         }
         if (step == HttpRequestParser::Step::NeedMore)
             break;
         m_requestTimer.stop();
+        m_headMethod.clear();
+        m_headPath.clear();
         dispatch(m_parser.takeRequest());
     }
     m_inProcess = false;
@@ -204,6 +208,8 @@ bool HttpConnection::checkHead()
                head.method, path);
         return false;
     }
+    m_headMethod = head.method;
+    m_headPath = probe.path;
     if (std::optional<HttpReply> refusal = m_headCheck(head)) {
         refusal->headers.append(qMakePair(QByteArray("Connection"), QByteArray("close")));
         Exchange e;

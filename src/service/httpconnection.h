@@ -120,6 +120,8 @@ private:
     std::deque<Exchange> m_exchanges;
     quint64 m_nextId = 0;
     qint64 m_reserved = 0;  // budget taken for the body being read
+    QByteArray m_headMethod;  // of the request being read, for the log
+    QString m_headPath;
     State m_state = State::Open;
     bool m_closeWhenWritten = false;  // the last answer is written: close once it is out
     bool m_halfClosed = false;

@@ -103,7 +103,7 @@ namespace {
 
 HttpResult Wait(QNetworkReply* reply)
 {
-    QTest::qWaitFor([reply] { return reply->isFinished(); }, 60000);
+    static_cast<void>(QTest::qWaitFor([reply] { return reply->isFinished(); }, 60000));
     HttpResult r;
     r.status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     r.contentType = reply->header(QNetworkRequest::ContentTypeHeader).toByteArray();

@@ -21,7 +21,7 @@ class TestServiceForms : public QObject {
             text = v.toString();
             done = true;
         });
-        QTest::qWaitFor([&] { return done; }, 5000);
+        static_cast<void>(QTest::qWaitFor([&] { return done; }, 5000));
         return text;
     }
 
