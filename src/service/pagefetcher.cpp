@@ -86,6 +86,44 @@ void PageFetcher::fetch(const QUrl& url, const QString& language, std::function<
         done(p);
         return;
     }
+    // A name that the system resolves to this machine is the service too.
+    QPointer<PageFetcher> self(this);
+    checkResolved(url, [self, url, language, done = std::move(done), client](const QString& refusal) mutable {
+        if (!self)
+            return;
+        if (!refusal.isEmpty()) {
+            FetchedPage p;
+            p.url = url;
+            p.error = QStringLiteral("it is on this translation service itself");
+            done(p);
+            return;
+        }
+        self->get(url, language, std::move(done), client);
+    });
+}
+
+void PageFetcher::checkResolved(const QUrl& url, std::function<void(const QString&)> then)
+{
+    const QString host = url.host();
+    if (m_ownPort == 0 || host.isEmpty() || !QHostAddress(host).isNull()) {
+        then({});
+        return;
+    }
+    const quint16 ownPort = m_ownPort;
+    QHostInfo::lookupHost(host, this, [url, ownPort, then = std::move(then)](const QHostInfo& info) {
+        for (const QHostAddress& a : info.addresses()) {
+            QUrl resolved = url;
+            resolved.setHost(a.toString());
+            if (IsOwnAddress(resolved, ownPort))
+                return then(QStringLiteral("%1 leads to this translation service itself").arg(url.toString()));
+        }
+        then({});
+    });
+}
+
+void PageFetcher::get(const QUrl& url, const QString& language, std::function<void(FetchedPage)> done,
+                      const ClientWatch& client)
+{
     QNetworkRequest request(url);
     // Every redirect is looked at before it is followed.
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::UserVerifiedRedirectPolicy);
@@ -120,14 +158,25 @@ void PageFetcher::fetch(const QUrl& url, const QString& language, std::function<
     });
     timer->start(m_timeLimitMs);
     const quint16 ownPort = m_ownPort;
-    connect(reply, &QNetworkReply::redirected, reply, [state, reply, ownPort](const QUrl& to) {
+    connect(reply, &QNetworkReply::redirected, reply, [this, state, reply, ownPort](const QUrl& to) {
         const QString why = RedirectRefusal(reply->url(), to, ownPort);
         if (!why.isEmpty()) {
             state->ownError = why;
             reply->abort();
             return;
         }
-        emit reply->redirectAllowed();
+        QPointer<QNetworkReply> guarded(reply);
+        checkResolved(to, [guarded, state, to](const QString& refusal) {
+            if (!guarded || state->finished)
+                return;
+            if (!refusal.isEmpty()) {
+                state->ownError = QStringLiteral("it redirects to %1, which is this translation service itself")
+                                      .arg(to.toString());
+                guarded->abort();
+                return;
+            }
+            emit guarded->redirectAllowed();
+        });
     });
     connect(reply, &QNetworkReply::metaDataChanged, reply, [state, reply, maxBytes, tooLarge] {
         // A translation service answering: a name that leads back to this

@@ -45,6 +45,11 @@ public:
                const ClientWatch& client = {});
 
 private:
+    void get(const QUrl& url, const QString& language, std::function<void(FetchedPage)> done, const ClientWatch& client);
+    // Calls THEN with why URL may not be fetched once its host name is
+    // resolved (a name of this machine on the service's port), or with nothing.
+    void checkResolved(const QUrl& url, std::function<void(const QString&)> then);
+
     QNetworkAccessManager m_network;
     qint64 m_maxBytes;
     int m_timeLimitMs;

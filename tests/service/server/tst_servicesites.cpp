@@ -58,6 +58,16 @@ private slots:
         QCOMPARE(m_service.log().count(QStringLiteral(" GET ")), requestsBefore + 1);
     }
 
+    // A page fetch that reaches the service by a name not known to lead
+    // here (one the system resolves to this machine) is refused at once.
+    void fetchOfTheServiceRefused()
+    {
+        const QByteArray answer = RawRequest(m_service.port(), "GET /translate_c?sl=fr&&hl=en&&u=http://x.test/ HTTP/1.1\r\n"
+                                                               "Host: 127.0.0.1\r\nUser-Agent: Mozilla/5.0 (X11; Linux x86_64) "
+                                                               "VerboloService/1.0\r\n\r\n");
+        QVERIFY2(answer.startsWith("HTTP/1.1 508"), answer.constData());
+    }
+
     // A page declared UTF-8 is read as UTF-8, a bad byte and all.
     void declaredCharsetKept()
     {
