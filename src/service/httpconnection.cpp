@@ -112,7 +112,12 @@ HttpConnection::HttpConnection(QTcpSocket* socket, const HttpLimits& limits, Bod
         if (m_closeWhenWritten && m_socket->bytesToWrite() == 0)
             halfClose();
     });
-    connect(m_socket, &QTcpSocket::errorOccurred, this, [this] { onGone(); });
+    connect(m_socket, &QTcpSocket::errorOccurred, this, [this](QAbstractSocket::SocketError error) {
+        // The end of what the client sends is reported as a disconnection
+        // next, once Qt has written out what it can.
+        if (error != QAbstractSocket::RemoteHostClosedError)
+            onGone();
+    });
     connect(m_socket, &QTcpSocket::disconnected, this, [this] { onGone(); });
     touch();
     // What came with the connection is read once the server holds it.
@@ -363,6 +368,10 @@ void HttpConnection::write(const Exchange& e)
     m_socket->write(head);
     if (e.method != "HEAD")
         m_socket->write(r.body);
+    // Into the system at once: a client that has finished sending may be
+    // seen to close before the next round of the event loop, which would
+    // drop what Qt still holds.
+    m_socket->flush();
 }
 
 void HttpConnection::startClosing()

@@ -225,6 +225,23 @@ private slots:
         QVERIFY2(t.elapsed() < 6000, qPrintable(QString::number(t.elapsed())));
     }
 
+    // A client that closes its sending side after its request (as
+    // "printf ... | nc -N" does) still reads an answer that is ready at once.
+    void halfClosedClientAnswered()
+    {
+        for (int i = 0; i < 5; ++i) {
+            const int fd = Connect(m_service.port());
+            QVERIFY(fd >= 0);
+            QVERIFY(SendAll(fd, "GET /sd/BabelFishService.wsdl HTTP/1.0\r\nHost: 127.0.0.1\r\n\r\n"));
+            ::shutdown(fd, SHUT_WR);
+            bool closed = false;
+            const QByteArray answer = Receive(fd, 5000, &closed);
+            ::close(fd);
+            QVERIFY2(answer.startsWith("HTTP/1.1 200") && answer.endsWith("</definitions>\n"), answer.constData());
+            QVERIFY(closed);
+        }
+    }
+
     // A kept-alive connection is closed once it has been idle for the time limit.
     void idleConnectionClosed()
     {
