@@ -399,11 +399,18 @@ void HttpConnection::halfClose()
 
 void HttpConnection::evict()
 {
-    if (m_state == State::Open && m_parser.inRequest()) {
+    // Part of a request in, or still in the system (not read yet).
+    char c = 0;
+    const qintptr fd = m_socket->socketDescriptor();
+    const bool sentSomething = m_parser.inRequest() || m_socket->bytesAvailable() > 0
+        || (fd >= 0 && ::recv(int(fd), &c, 1, MSG_PEEK | MSG_DONTWAIT) > 0);
+    if (m_state == State::Open && sentSomething) {
         const QByteArray body = "The service has too many open connections; send the request again.\n";
         m_socket->write("HTTP/1.1 503 Service Unavailable\r\nContent-Type: text/plain; charset=utf-8\r\nContent-Length: "
                         + QByteArray::number(body.size()) + "\r\nConnection: close\r\nRetry-After: 1\r\n\r\n" + body);
         m_socket->flush();
+        if (fd >= 0 && m_socket->bytesToWrite() == 0)
+            ::shutdown(int(fd), SHUT_WR);
     }
     m_socket->abort();
     onGone();
