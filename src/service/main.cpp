@@ -1,6 +1,6 @@
 // VerboloService: Verbolo's local translation service. Plays the three SOAP
 // text services and the seven page translation sites on 127.0.0.1, backed by
-// Apertium. Usage: VerboloService [--port N]
+// Apertium. Usage: VerboloService [--port N] [--request-time-limit S] [--idle-time-limit S]
 #include "service/apertiumengine.h"
 #include "service/serviceserver.h"
 
@@ -40,6 +40,16 @@ int main(int argc, char** argv)
     const QCommandLineOption portOption(QStringLiteral("port"), QStringLiteral("Port to listen on (default 8711; 0 takes any free port and names it in the first line)."),
                                         QStringLiteral("port"), QStringLiteral("8711"));
     parser.addOption(portOption);
+    const QCommandLineOption requestTimeOption(
+        QStringLiteral("request-time-limit"),
+        QStringLiteral("Seconds a request may take to arrive whole before it is answered 408 (default 20)."),
+        QStringLiteral("seconds"), QStringLiteral("20"));
+    const QCommandLineOption idleTimeOption(
+        QStringLiteral("idle-time-limit"),
+        QStringLiteral("Seconds a kept-alive connection may stay idle before it is closed (default 30)."),
+        QStringLiteral("seconds"), QStringLiteral("30"));
+    parser.addOption(requestTimeOption);
+    parser.addOption(idleTimeOption);
     parser.process(app);
     bool ok = false;
     const uint port = parser.value(portOption).toUInt(&ok);
@@ -47,6 +57,17 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "VerboloService: the port must be a number from 0 to 65535, not \"%s\".\n",
                      qPrintable(parser.value(portOption)));
         return 2;
+    }
+    verbolo::service::HttpLimits limits;
+    for (const auto& [option, field] : {std::pair{&requestTimeOption, &limits.requestTimeLimitMs},
+                                        std::pair{&idleTimeOption, &limits.idleTimeLimitMs}}) {
+        const double seconds = parser.value(*option).toDouble(&ok);
+        if (!ok || seconds <= 0 || seconds > 3600) {
+            std::fprintf(stderr, "VerboloService: --%s must be a number of seconds from 0 to 3600, not \"%s\".\n",
+                         qPrintable(option->names().first()), qPrintable(parser.value(*option)));
+            return 2;
+        }
+        *field = int(seconds * 1000);
     }
 
     // SIGTERM and SIGINT end the event loop from a notifier, so that the
@@ -72,6 +93,7 @@ int main(int argc, char** argv)
     int status = 0;
     {
         verbolo::service::ServiceServer server(engine);
+        server.setLimits(limits);
         QString error;
         if (!server.listenOnLoopback(quint16(port), &error)) {
             std::fprintf(stderr, "VerboloService: cannot listen on 127.0.0.1:%u: %s\n", port, qPrintable(error));

@@ -3,7 +3,6 @@
 #include "core/languages.h"
 #include "service/pagerewriter.h"
 
-#include <QHostAddress>
 #include <QPointer>
 
 namespace verbolo::service {
@@ -33,7 +32,8 @@ bool SiteHandler::RewritesLinks(int site)
     return site == 2 || site == 5 || site == 6 || site == 7;
 }
 
-void SiteHandler::handle(const SiteRequest& request, const QByteArray& host, std::function<void(HttpReply)> done)
+void SiteHandler::handle(const SiteRequest& request, const QByteArray& host, std::function<void(HttpReply)> done,
+                         const ClientWatch& client)
 {
     if (!request.ok()) {
         done(HtmlMessagePage(400, QStringLiteral("Page not translated"), HtmlEscape(request.error),
@@ -48,9 +48,7 @@ void SiteHandler::handle(const SiteRequest& request, const QByteArray& host, std
                              SiteNote(request) + QStringLiteral(": ") + why));
         return;
     }
-    const QString pageHost = request.page.host().toLower();
-    const bool loopback = pageHost == u"localhost" || QHostAddress(pageHost).isLoopback();
-    if (loopback && m_ownPort != 0 && request.page.port(request.page.scheme() == u"https" ? 443 : 80) == m_ownPort) {
+    if (m_ownPort != 0 && IsOwnAddress(request.page, m_ownPort)) {
         const QString why = QStringLiteral("The page is on this translation service itself; it is not translated again.");
         done(HtmlMessagePage(400, QStringLiteral("Page not translated"),
                              HtmlEscape(why) + QStringLiteral("<br>Page: ") + PageLink(request.page),
@@ -58,7 +56,7 @@ void SiteHandler::handle(const SiteRequest& request, const QByteArray& host, std
         return;
     }
     QPointer<SiteHandler> self(this);
-    m_fetcher.fetch(request.page, request.source, [self, request, host, done](FetchedPage page) {
+    m_fetcher.fetch(request.page, request.source, [self, request, host, done, client](FetchedPage page) {
         if (!self)
             return;
         if (!page.ok) {
@@ -69,12 +67,28 @@ void SiteHandler::handle(const SiteRequest& request, const QByteArray& host, std
             return;
         }
         TranslationEngine* engine = &self->m_engine;
-        self->m_workers.start([self, engine, request, host, done, page = std::move(page)] {
-            HttpReply reply = TranslatedPage(*engine, request, host, page);
+        self->m_workers.start([self, engine, request, host, done, client, page = std::move(page)] {
+            // Nobody waits for the page any more: it is not translated.
+            HttpReply reply = client.gone() ? HttpReply::text(499, QStringLiteral("The client has gone."))
+                                            : TranslatedPage(*engine, request, host, page);
             QMetaObject::invokeMethod(
                 self.data(), [done, reply = std::move(reply)] { done(reply); }, Qt::QueuedConnection);
         });
-    });
+    }, client);
+}
+
+HttpReply SiteHandler::FormSubmissionReply(const FormSubmission& submission)
+{
+    if (!submission.error.isEmpty())
+        return HtmlMessagePage(400, QStringLiteral("Form not sent"), HtmlEscape(submission.error),
+                               QStringLiteral("form: ") + submission.error);
+    HttpReply reply;
+    reply.status = 303;
+    reply.contentType = "text/plain; charset=utf-8";
+    reply.headers.append(qMakePair(QByteArray("Location"), submission.location));
+    reply.body = "The form's answer comes through " + submission.location + "\n";
+    reply.logNote = QStringLiteral("form sent on");
+    return reply;
 }
 
 HttpReply SiteHandler::TranslatedPage(TranslationEngine& engine, const SiteRequest& request, const QByteArray& host,
@@ -113,10 +127,13 @@ HttpReply SiteHandler::TranslatedPage(TranslationEngine& engine, const SiteReque
         }
         const QString translated = engine.translate(request.source, request.target, text, TextFormat::Html);
         std::function<QByteArray(const QUrl&)> linkFor;
-        if (RewritesLinks(request.site))
+        std::function<QByteArray(const QUrl&)> formFor;
+        if (RewritesLinks(request.site)) {
             linkFor = [&request, &host](const QUrl& target) { return request.addressFor(host, target); };
+            formFor = [&request, &host](const QUrl& action) { return request.formActionFor(host, action); };
+        }
         reply.contentType = "text/html; charset=utf-8";
-        reply.body = RewritePage(translated, page.url, linkFor).toUtf8();
+        reply.body = RewritePage(translated, page.url, linkFor, formFor).toUtf8();
         return reply;
     } catch (const EngineError& e) {
         return HtmlMessagePage(500, QStringLiteral("Page not translated"),

@@ -28,7 +28,13 @@ public:
     void setOwnPort(quint16 port) { m_ownPort = port; }
 
     // Serves REQUEST, asked for at HOST; DONE runs on this object's thread.
-    void handle(const SiteRequest& request, const QByteArray& host, std::function<void(HttpReply)> done);
+    // Fetching stops when CLIENT has gone.
+    void handle(const SiteRequest& request, const QByteArray& host, std::function<void(HttpReply)> done,
+                const ClientWatch& client = {});
+
+    // The answer to a GET form submitted through a translated page: a
+    // redirect to the site address of the form's action with its fields.
+    static HttpReply FormSubmissionReply(const FormSubmission& submission);
 
     // Whether SITE's links are rewritten by the service (the client re-sends
     // the links of the others itself).
