@@ -37,15 +37,15 @@ QString ReasonlessStatus(int status)
 
 } // namespace
 
-ServiceServer::ServiceServer(TranslationEngine& engine, QObject* parent)
+ServiceServer::ServiceServer(Translator& translator, QObject* parent)
     : QAbstractHttpServer(parent),
-      m_engine(engine),
+      m_translator(translator),
       m_fetcher(this),
-      m_textServices(engine),
-      m_sites(engine, m_workers, m_fetcher, this)
+      m_textServices(translator),
+      m_sites(translator, m_workers, m_fetcher, this)
 {
-    // Texts wait on the engine's chains, not on the processor: enough
-    // workers that concurrent clients are pipelined through a chain.
+    // The workers read requests and decode pages; the engines translate
+    // without holding them.
     m_workers.setMaxThreadCount(16);
     m_log = [](const QString& line) {
         std::fprintf(stderr, "%s\n", line.toLocal8Bit().constData());
@@ -153,7 +153,11 @@ bool ServiceServer::handleRequest(const QHttpServerRequest& request, QTcpSocket*
                              QStringLiteral("refused host %1").arg(QString::fromLatin1(data.host.left(100)))));
         return true;
     }
-    dispatch(data, done);
+    // A client that hangs up calls off the translation it waits for.
+    auto cancel = std::make_shared<CancelToken>();
+    connect(socket, &QAbstractSocket::disconnected, this, [cancel] { cancel->cancel(); });
+    connect(socket, &QObject::destroyed, this, [cancel] { cancel->cancel(); });
+    dispatch(data, cancel, done);
     return true;
 }
 
@@ -162,7 +166,7 @@ void ServiceServer::missingHandler(const QHttpServerRequest&, QTcpSocket*)
     // handleRequest answers everything.
 }
 
-void ServiceServer::dispatch(const HttpRequestData& data, const Done& done)
+void ServiceServer::dispatch(const HttpRequestData& data, const CancelTokenPtr& cancel, const Done& done)
 {
     const bool get = data.method == "GET" || data.method == "HEAD";
     if (const TextServiceDefinition* s = TextServiceHandler::descriptionAt(data.path, data.rawQuery)) {
@@ -181,11 +185,13 @@ void ServiceServer::dispatch(const HttpRequestData& data, const Done& done)
             return;
         }
         QPointer<ServiceServer> self(this);
-        m_workers.start([self, s, data, done] {
+        m_workers.start([self, s, data, cancel, done] {
             if (!self)
                 return;
-            HttpReply reply = self->m_textServices.call(*s, data);
-            QMetaObject::invokeMethod(self.data(), [done, reply = std::move(reply)] { done(reply); }, Qt::QueuedConnection);
+            self->m_textServices.call(*s, data, cancel, [self, done](HttpReply reply) {
+                QMetaObject::invokeMethod(self.data(), [done, reply = std::move(reply)] { done(reply); },
+                                          Qt::QueuedConnection);
+            });
         });
         return;
     }
@@ -194,7 +200,7 @@ void ServiceServer::dispatch(const HttpRequestData& data, const Done& done)
             done(HttpReply::text(405, QStringLiteral("Pages are asked for with GET.")));
             return;
         }
-        m_sites.handle(*site, data.host, done);
+        m_sites.handle(*site, data.host, cancel, done);
         return;
     }
     if (data.path == u"/" && data.rawQuery.isEmpty() && get) {
@@ -211,7 +217,7 @@ HttpReply ServiceServer::homePage() const
                                            {"en", "it"}, {"pt", "en"}, {"en", "pt"}, {"de", "en"}, {"en", "de"}};
     QStringList available;
     for (const auto& p : pairs) {
-        if (m_engine.canTranslate(QString::fromLatin1(p[0]), QString::fromLatin1(p[1])))
+        if (m_translator.canTranslate(QString::fromLatin1(p[0]), QString::fromLatin1(p[1])))
             available << QStringLiteral("%1_%2").arg(QLatin1String(p[0]), QLatin1String(p[1]));
     }
     return HtmlMessagePage(200, QStringLiteral("VerboloService"),

@@ -24,7 +24,7 @@ namespace verbolo::service {
 class ServiceServer : public QAbstractHttpServer {
     Q_OBJECT
 public:
-    explicit ServiceServer(TranslationEngine& engine, QObject* parent = nullptr);
+    explicit ServiceServer(Translator& translator, QObject* parent = nullptr);
     ~ServiceServer() override;
 
     // Listens on 127.0.0.1:PORT (0: any free port). False and ERROR on failure.
@@ -46,10 +46,10 @@ protected:
 
 private:
     using Done = std::function<void(HttpReply)>;
-    void dispatch(const HttpRequestData& data, const Done& done);
+    void dispatch(const HttpRequestData& data, const CancelTokenPtr& cancel, const Done& done);
     HttpReply homePage() const;
 
-    TranslationEngine& m_engine;
+    Translator& m_translator;
     QThreadPool m_workers;
     PageFetcher m_fetcher;
     TextServiceHandler m_textServices;

@@ -23,8 +23,8 @@ struct HttpResult {
 class ServiceProcess {
 public:
     ~ServiceProcess() { stop(); }
-    // Starts bin/VerboloService --port 0; false when it does not come up.
-    bool start(QString* error);
+    // Starts bin/VerboloService --port 0 and ARGUMENTS; false when it does not come up.
+    bool start(QString* error, const QStringList& arguments = {});
     // SIGTERM and wait; the exit code, or -1 when it had to be killed.
     int stop();
     quint16 port() const { return m_port; }
