@@ -9,6 +9,10 @@
 #include "servicefixture.h"
 
 #include <QNetworkAccessManager>
+#include <QTcpSocket>
+#include <QThread>
+
+#include <type_traits>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -27,9 +31,47 @@ QByteArray BabelFish(const QByteArray& mode, const QString& text)
 
 } // namespace
 
+// The stand-in runs on a thread of its own: the test's thread blocks while
+// the service starts, and the service asks for the languages meanwhile.
+class PeerThread {
+public:
+    PeerThread()
+    {
+        m_peer.moveToThread(&m_thread);
+        m_thread.start();
+    }
+    ~PeerThread()
+    {
+        QMetaObject::invokeMethod(
+            &m_peer, [this] { m_peer.moveToThread(QCoreApplication::instance()->thread()); },
+            Qt::BlockingQueuedConnection);
+        m_thread.quit();
+        m_thread.wait();
+    }
+    // Runs FN with the stand-in, on its thread.
+    template <typename Fn>
+    auto on(Fn fn)
+    {
+        using Result = decltype(fn());
+        if constexpr (std::is_void_v<Result>) {
+            QMetaObject::invokeMethod(&m_peer, fn, Qt::BlockingQueuedConnection);
+        } else {
+            Result result{};
+            QMetaObject::invokeMethod(&m_peer, [&] { result = fn(); }, Qt::BlockingQueuedConnection);
+            return result;
+        }
+    }
+    LibreTranslatePeer& peer() { return m_peer; }
+
+private:
+    QThread m_thread;
+    LibreTranslatePeer m_peer;
+};
+
 class TestServiceGateway : public QObject {
     Q_OBJECT
-    LibreTranslatePeer m_peer;
+    PeerThread m_peerThread;
+    LibreTranslatePeer& m_peer = m_peerThread.peer();
     ApyProcess m_apy;
     ServiceProcess m_service;
     PageServer m_pages;
@@ -49,8 +91,8 @@ private slots:
     void initTestCase()
     {
         qputenv("no_proxy", "127.0.0.1,localhost");
-        QVERIFY(m_peer.start());
-        m_peer.setApiKey(Key);
+        QVERIFY(m_peerThread.on([this] { return m_peer.start(); }));
+        m_peerThread.on([this] { m_peer.setApiKey(Key); });
         QString error;
         QVERIFY2(m_apy.start(&error), qPrintable(error));
         QVERIFY(m_pages.start());
@@ -68,7 +110,7 @@ private slots:
     {
         m_service.stop();
         // The key is used, never logged.
-        QVERIFY(m_peer.translateCount() > 0);
+        QVERIFY(m_peerThread.on([this] { return m_peer.translateCount(); }) > 0);
         QVERIFY2(!m_service.log().contains(Key), qPrintable(m_service.log()));
     }
 
@@ -111,19 +153,19 @@ private slots:
                                                                     .arg(m_pages.url(QStringLiteral("/de.html"))));
         QCOMPARE(r.status, 200);
         QVERIFY2(r.body.contains("[de>en] "), r.body.constData());
-        QCOMPARE(m_peer.lastRequest().value("format").toString(), QStringLiteral("html"));
+        QCOMPARE(m_peerThread.on([this] { return m_peer.lastRequest(); }).value("format").toString(), QStringLiteral("html"));
     }
 
     // An engine that fails: the fault names it, its address and why.
     void engineFaults()
     {
-        m_peer.setFailure(429, R"({"error": "Too many requests from gateway-key-9182"})");
+        m_peerThread.on([this] { m_peer.setFailure(429, R"({"error": "Too many requests from gateway-key-9182"})"); });
         int status = 0;
         QCOMPARE(call("de_en", QStringLiteral("Hallo"), &status),
                  QStringLiteral("The LibreTranslate server \"office\" at %1 answered with HTTP status 429 (too many "
                                 "requests): Too many requests from [API key].").arg(m_peer.url()));
         QCOMPARE(status, 500);
-        m_peer.setFailure(0, {});
+        m_peerThread.on([this] { m_peer.setFailure(0, {}); });
 
         m_apy.stop();
         QCOMPARE(call("en_es", QStringLiteral("The cat."), &status),
@@ -141,6 +183,33 @@ private slots:
         QCOMPARE(status, 500);
         QCOMPARE(fault, QStringLiteral("The text has 100001 characters; one call translates at most 100000. "
                                        "Send it in smaller parts."));
+    }
+
+    // A client that hangs up during a long text: the local engine stops
+    // after the piece it is in, and the log says so.
+    void goneClientStopsItsWork()
+    {
+        QFile ini(m_dir.filePath(QStringLiteral("local.ini")));
+        QVERIFY(ini.open(QIODevice::WriteOnly));
+        ini.write("[Engines]\nOrder=apertium\n");
+        ini.close();
+        ServiceProcess local;
+        QString error;
+        QVERIFY2(local.start(&error, {QStringLiteral("--config"), ini.fileName()}), qPrintable(error));
+        QString text;
+        while (text.size() < 95000)
+            text += QStringLiteral("La ville se réveille lentement sous un ciel gris. Les marchands installent leurs étals.\n");
+        const QByteArray body = BabelFish("fr_es", text);
+        QTcpSocket socket;
+        socket.connectToHost(QHostAddress::LocalHost, local.port());
+        QVERIFY(socket.waitForConnected(5000));
+        socket.write("POST /soap/babelfish HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: text/xml\r\nSOAPAction: "
+                     + BabelAction + "\r\nContent-Length: " + QByteArray::number(body.size()) + "\r\n\r\n" + body);
+        QVERIFY(socket.waitForBytesWritten(5000));
+        QTest::qWait(500);
+        socket.abort();
+        QVERIFY2(QTest::qWaitFor([&] { return local.log().contains(QStringLiteral("the translation was stopped")); }, 30000),
+                 qPrintable(local.log().right(2000)));
     }
 
     void badSettingsFile()

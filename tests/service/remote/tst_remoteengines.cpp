@@ -41,7 +41,8 @@ EngineRouter Router(std::unique_ptr<E>... engines)
             bool done = false;
             r->setLog({});
             r->refresh([&done] { done = true; });
-            QTest::qWaitFor([&] { return done; }, 20000);
+            if (!QTest::qWaitFor([&] { return done; }, 20000))
+                qWarning("the engine's directions did not come in time");
         }
     }
     return EngineRouter(std::move(list));
