@@ -84,8 +84,6 @@ public:
     virtual bool offers(const QString& source, const QString& target) const = 0;
     // The language through which the engine can join two of its directions.
     virtual QString pivot() const = 0;
-    // Whether HTML is translated as HTML (tags kept) rather than as text.
-    virtual bool takesHtml() const { return true; }
     // Translates CALL's text along its languages; every step is one that
     // offers() accepts. Never blocks; thread-safe.
     virtual void translate(TranslationCall call, TranslationDone done) = 0;
