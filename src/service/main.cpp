@@ -110,8 +110,11 @@ int main(int argc, char** argv)
     // request comes; one that does not answer is asked again later.
     QElapsedTimer waited;
     waited.start();
-    while (listing > 0 && waited.elapsed() < 15000)
+    while (listing > 0 && waited.elapsed() < 5000)
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 100);
+    if (listing > 0)
+        std::fprintf(stderr, "VerboloService: not every engine has listed its languages yet; their directions are "
+                             "added when they do.\n");
     std::fflush(stderr);
 
     EngineRouter router(std::move(engines));
