@@ -5,18 +5,37 @@
 #include <QTcpSocket>
 
 #include <cstdio>
+#include <memory>
 
 namespace verbolo::service {
 
-ServiceServer::ServiceServer(TranslationEngine& engine, QObject* parent)
-    : QObject(parent),
-      m_engine(engine),
-      m_fetcher(this),
-      m_textServices(engine),
-      m_sites(engine, m_workers, m_fetcher, this)
+namespace {
+
+// A token that is cancelled when CLIENT hangs up, so that the engines stop
+// the work nobody waits for. The watch on the client lasts until DONE has
+// run: a client that goes after its answer calls nothing off.
+CancelTokenPtr CancelWhenGone(const ClientWatch& client, std::function<void(HttpReply)>* done)
 {
-    // Texts wait on the engine's chains, not on the processor: enough
-    // workers that concurrent clients are pipelined through a chain.
+    auto cancel = std::make_shared<CancelToken>();
+    auto watch = std::make_shared<ClientWatch::Subscription>(client.onGone([cancel] { cancel->cancel(); }));
+    *done = [watch, inner = std::move(*done)](HttpReply reply) {
+        *watch = ClientWatch::Subscription();
+        inner(std::move(reply));
+    };
+    return cancel;
+}
+
+} // namespace
+
+ServiceServer::ServiceServer(Translator& translator, QObject* parent)
+    : QObject(parent),
+      m_translator(translator),
+      m_fetcher(this),
+      m_textServices(translator),
+      m_sites(translator, m_workers, m_fetcher, this)
+{
+    // The workers read requests and decode pages; the engines translate
+    // without holding them.
     m_workers.setMaxThreadCount(16);
     m_log = [](const QString& line) {
         std::fprintf(stderr, "%s\n", line.toLocal8Bit().constData());
@@ -137,8 +156,9 @@ void ServiceServer::logRequest(const QString& remote, const QByteArray& method, 
                    outcome.isEmpty() ? QString() : QStringLiteral(" (") + outcome + u')'));
 }
 
-void ServiceServer::dispatch(const HttpRequestData& data, const Done& done)
+void ServiceServer::dispatch(const HttpRequestData& data, const Done& answer)
 {
+    Done done = answer;
     if (data.userAgent == FetcherUserAgent) {
         // A page fetch of this service (or another on this machine) that
         // found its way here through a name or a proxy: no loop.
@@ -163,12 +183,15 @@ void ServiceServer::dispatch(const HttpRequestData& data, const Done& done)
             done(r);
             return;
         }
+        const CancelTokenPtr cancel = CancelWhenGone(data.client, &done);
         QPointer<ServiceServer> self(this);
-        m_workers.start([self, s, data, done] {
+        m_workers.start([self, s, data, cancel, done] {
             if (!self)
                 return;
-            HttpReply reply = self->m_textServices.call(*s, data);
-            QMetaObject::invokeMethod(self.data(), [done, reply = std::move(reply)] { done(reply); }, Qt::QueuedConnection);
+            self->m_textServices.call(*s, data, cancel, [self, done](HttpReply reply) {
+                QMetaObject::invokeMethod(self.data(), [done, reply = std::move(reply)] { done(reply); },
+                                          Qt::QueuedConnection);
+            });
         });
         return;
     }
@@ -182,7 +205,8 @@ void ServiceServer::dispatch(const HttpRequestData& data, const Done& done)
             done(HttpReply::text(405, QStringLiteral("Pages are asked for with GET.")));
             return;
         }
-        m_sites.handle(*site, data.host, done, data.client);
+        const CancelTokenPtr cancel = CancelWhenGone(data.client, &done);
+        m_sites.handle(*site, data.host, cancel, done, data.client);
         return;
     }
     if (data.path == u"/" && data.rawQuery.isEmpty() && get) {
@@ -199,7 +223,7 @@ HttpReply ServiceServer::homePage() const
                                            {"en", "it"}, {"pt", "en"}, {"en", "pt"}, {"de", "en"}, {"en", "de"}};
     QStringList available;
     for (const auto& p : pairs) {
-        if (m_engine.canTranslate(QString::fromLatin1(p[0]), QString::fromLatin1(p[1])))
+        if (m_translator.canTranslate(QString::fromLatin1(p[0]), QString::fromLatin1(p[1])))
             available << QStringLiteral("%1_%2").arg(QLatin1String(p[0]), QLatin1String(p[1]));
     }
     return HtmlMessagePage(200, QStringLiteral("VerboloService"),

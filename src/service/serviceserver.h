@@ -26,7 +26,7 @@ namespace verbolo::service {
 class ServiceServer : public QObject {
     Q_OBJECT
 public:
-    explicit ServiceServer(TranslationEngine& engine, QObject* parent = nullptr);
+    explicit ServiceServer(Translator& translator, QObject* parent = nullptr);
     ~ServiceServer() override;
 
     // The limits on connections and requests; set before listening.
@@ -56,7 +56,7 @@ private:
     void logRequest(const QString& remote, const QByteArray& method, const QString& path, const HttpReply& reply,
                     qint64 ms, const QString& outcome);
 
-    TranslationEngine& m_engine;
+    Translator& m_translator;
     QThreadPool m_workers;
     PageFetcher m_fetcher;
     TextServiceHandler m_textServices;

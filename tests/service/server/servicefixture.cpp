@@ -15,6 +15,10 @@ bool ServiceProcess::start(QString* error, const QStringList& arguments)
 {
     m_process.setProgram(QStringLiteral(VERBOLO_BIN_DIR "/VerboloService"));
     m_process.setArguments(QStringList{QStringLiteral("--port"), QStringLiteral("0")} + arguments);
+    // The user's own engine settings stay out of the tests.
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), QStringLiteral("/nonexistent/verbolo-test-config"));
+    m_process.setProcessEnvironment(env);
     m_process.setStandardOutputFile(QProcess::nullDevice());
     m_process.start();
     if (!m_process.waitForStarted(10000)) {

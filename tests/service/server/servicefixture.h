@@ -26,7 +26,7 @@ struct HttpResult {
 class ServiceProcess {
 public:
     ~ServiceProcess() { stop(); }
-    // Starts bin/VerboloService --port 0 ARGUMENTS; false when it does not come up.
+    // Starts bin/VerboloService --port 0 and ARGUMENTS; false when it does not come up.
     bool start(QString* error, const QStringList& arguments = {});
     // SIGTERM and wait; the exit code, or -1 when it had to be killed.
     int stop();
