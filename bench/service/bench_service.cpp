@@ -1,7 +1,14 @@
 // VerboloService against Apertium started as a new process for the same
 // text, measured in the same run; then the throughput with four concurrent
-// clients against one client. Prints its figures:
+// clients against one client and against Debian's apertium-apy (started on a
+// free loopback port with as many pipelines a pair as the service has chains)
+// with the same four clients; then a short text sent while a long one is
+// being translated against the same short text alone. Prints its figures:
 //   bench_service [calls]
+#include "apyprocess.h"
+
+#include <QThread>
+#include <QUrlQuery>
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
@@ -21,6 +28,22 @@ QByteArray Envelope(const QString& text)
            "<soap:Body><m:BabelFish xmlns:m=\"urn:xmethodsBabelFish\"><translationmode>fr_es</translationmode><sourcedata>"
         + text.toHtmlEscaped().toUtf8() + "</sourcedata></m:BabelFish></soap:Body></soap:Envelope>";
 }
+
+// Sends its texts to apertium-apy's /translate, fr to es, unknown words unmarked.
+class ApyClient {
+public:
+    explicit ApyClient(const QString& base) : m_url(base + QStringLiteral("/translate")) {}
+    QNetworkReply* send(const QString& text)
+    {
+        QNetworkRequest request{m_url};
+        request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArray("application/x-www-form-urlencoded"));
+        return m_nam.post(request, "langpair=fra%7Cspa&markUnknown=no&format=txt&q=" + QUrl::toPercentEncoding(text));
+    }
+
+private:
+    QUrl m_url;
+    QNetworkAccessManager m_nam;
+};
 
 class Client {
 public:
@@ -123,35 +146,74 @@ int main(int argc, char** argv)
 
     // Four clients, each sending its next text when its last one is back.
     const int total = calls * 4;
-    int sent = 0, done = 0;
     bool failed = false;
+    auto fourClients = [&](const std::function<QNetworkReply*(int client, const QString& text)>& send) {
+        int sent = 0, done = 0;
+        QEventLoop loop;
+        QElapsedTimer t;
+        std::function<void(int)> next = [&](int c) {
+            if (sent >= total)
+                return;
+            QNetworkReply* reply = send(c, QStringLiteral("%1 Numéro %2.").arg(sentence).arg(sent++));
+            QObject::connect(reply, &QNetworkReply::finished, [&, reply, c] {
+                failed |= reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt() != 200;
+                reply->deleteLater();
+                if (++done == total)
+                    loop.quit();
+                else
+                    next(c);
+            });
+        };
+        t.start();
+        for (int c = 0; c < 4; ++c)
+            next(c);
+        loop.exec();
+        return total / (double(t.nsecsElapsed()) / 1e9);
+    };
     QList<Client*> clients;
     for (int i = 0; i < 4; ++i)
         clients << new Client(port);
-    QEventLoop loop;
-    QElapsedTimer t;
-    std::function<void(Client*)> next = [&](Client* c) {
-        if (sent >= total)
-            return;
-        QNetworkReply* reply = c->send(QStringLiteral("%1 Numéro %2.").arg(sentence).arg(sent++));
-        QObject::connect(reply, &QNetworkReply::finished, [&, reply, c] {
-            failed |= reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt() != 200;
-            reply->deleteLater();
-            if (++done == total)
-                loop.quit();
-            else
-                next(c);
-        });
-    };
-    t.start();
-    for (Client* c : clients)
-        next(c);
-    loop.exec();
-    const double concurrentPerSecond = total / (double(t.nsecsElapsed()) / 1e9);
+    const double concurrentPerSecond = fourClients([&](int c, const QString& text) { return clients[c]->send(text); });
     const double singlePerSecond = 1000.0 / svcShort;
     std::printf("throughput:       4 clients %8.1f texts/s   1 client %8.1f texts/s   ratio %6.2fx%s\n",
                 concurrentPerSecond, singlePerSecond, concurrentPerSecond / singlePerSecond,
                 failed ? "   (some calls failed)" : "");
+
+    ApyProcess apy;
+    QString apyError;
+    const int cores = std::max(1, QThread::idealThreadCount());
+    if (!apy.start(&apyError, {QStringLiteral("-i"), QString::number(cores)})) {
+        std::printf("apertium-apy:     not measured (%s)\n", qPrintable(apyError));
+    } else {
+        QList<ApyClient*> apyClients;
+        for (int i = 0; i < 4; ++i)
+            apyClients << new ApyClient(apy.url());
+        // Its pipelines start with the first texts.
+        fourClients([&](int c, const QString& text) { return apyClients[c]->send(text); });
+        const double apyPerSecond = fourClients([&](int c, const QString& text) { return apyClients[c]->send(text); });
+        std::printf("4 clients:        service %8.1f texts/s   apertium-apy %8.1f texts/s   ratio %6.2fx (goal > 1x)\n",
+                    concurrentPerSecond, apyPerSecond, concurrentPerSecond / apyPerSecond);
+        qDeleteAll(apyClients);
+    }
+
+    // A short text while another client's long text is being translated.
+    QString long90k;
+    while (long90k.size() < 90000)
+        long90k += paragraph;
+    Client longClient(port);
+    QNetworkReply* longReply = longClient.send(long90k);
+    QThread::msleep(300);
+    QCoreApplication::processEvents();
+    const double shortDuringLong = MeanMs(5, [&] { return client.call(sentence); });
+    const bool longStillRunning = !longReply->isFinished();
+    QEventLoop longLoop;
+    if (!longReply->isFinished()) {
+        QObject::connect(longReply, &QNetworkReply::finished, &longLoop, &QEventLoop::quit);
+        longLoop.exec();
+    }
+    longReply->deleteLater();
+    std::printf("short beside long: %7.1f ms while a 90000-character text runs%s   alone %8.1f ms   ratio %6.2fx\n",
+                shortDuringLong, longStillRunning ? "" : " (it ended first)", svcShort, shortDuringLong / svcShort);
     qDeleteAll(clients);
     service.terminate();
     service.waitForFinished(10000);

@@ -81,6 +81,7 @@ QByteArray ApertiumChain::run(const QByteArray& stream)
                 job->framed += c;
         }
         job->framed += '\0';
+        m_pendingBytes += job->framed.size();
         m_waiting.push_back(job);
     }
     wake();
@@ -101,6 +102,12 @@ int ApertiumChain::startCount() const
 {
     std::lock_guard l(m_mutex);
     return m_startCount;
+}
+
+qsizetype ApertiumChain::pendingBytes() const
+{
+    std::lock_guard l(m_mutex);
+    return m_pendingBytes;
 }
 
 void ApertiumChain::wake()
@@ -245,6 +252,7 @@ bool ApertiumChain::anyStageGone()
 void ApertiumChain::finish(const std::shared_ptr<Job>& job, QString error)
 {
     // Called with m_mutex held.
+    m_pendingBytes -= job->framed.size();
     job->error = std::move(error);
     job->done = true;
     m_finished.notify_all();

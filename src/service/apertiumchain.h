@@ -46,6 +46,8 @@ public:
     std::vector<pid_t> processIds() const;
     // How many times the chain has been started.
     int startCount() const;
+    // Bytes of the texts handed to the chain and not yet back: how busy it is.
+    qsizetype pendingBytes() const;
 
 private:
     struct Job {
@@ -77,6 +79,7 @@ private:
     quint64 m_sequence = 0;
     bool m_stopping = false;
     int m_startCount = 0;
+    qsizetype m_pendingBytes = 0;
     std::vector<pid_t> m_pids;
 
     // Worker-thread state.

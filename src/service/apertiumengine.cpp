@@ -3,29 +3,59 @@
 #include "core/languages.h"
 #include "service/apertiumformat.h"
 
+#include <QFile>
+#include <QFileInfo>
 #include <QProcess>
+#include <QStandardPaths>
 
+#include <algorithm>
 #include <csignal>
+#include <thread>
 
 namespace verbolo::service {
 
-namespace {
-const QString Pivot = QStringLiteral("es");
+QString ModeProblem(const QString& modeFile)
+{
+    QFile f(modeFile);
+    if (!f.open(QIODevice::ReadOnly))
+        return QStringLiteral("cannot read %1: %2").arg(modeFile, f.errorString());
+    QString error;
+    const QList<ApertiumStage> stages = ParseModePipeline(QString::fromUtf8(f.readAll()), &error);
+    if (stages.isEmpty())
+        return QStringLiteral("its mode file cannot be used: %1").arg(error);
+    for (const ApertiumStage& st : stages) {
+        const bool found = st.program.contains(u'/') ? QFileInfo(st.program).isExecutable()
+                                                     : !QStandardPaths::findExecutable(st.program).isEmpty();
+        if (!found)
+            return QStringLiteral("%1 is not installed").arg(st.program);
+        for (const QString& a : st.arguments) {
+            if (a.startsWith(u'/') && !QFileInfo::exists(a))
+                return QStringLiteral("its data file %1 is missing").arg(a);
+        }
+    }
+    return {};
 }
 
-ApertiumEngine::ApertiumEngine(const QString& modesDirectory)
-    : m_modeFiles(FindModes(modesDirectory))
+ApertiumEngine::ApertiumEngine(const QString& modesDirectory, int chainsPerMode)
+    : m_maxChains(chainsPerMode > 0 ? chainsPerMode : std::max(1, int(std::thread::hardware_concurrency())))
 {
     // A chain that dies must show up as a failed write, not end the service.
     std::signal(SIGPIPE, SIG_IGN);
+    const QMap<QString, QString> found = FindModes(modesDirectory);
+    for (auto it = found.begin(); it != found.end(); ++it) {
+        const QString problem = ModeProblem(it.value());
+        if (problem.isEmpty())
+            m_modeFiles.insert(it.key(), it.value());
+        else
+            m_leftOut << QStringLiteral("%1: %2").arg(it.key(), problem);
+    }
+    // Callers wait here for the chains, not for the processor.
+    m_threads.setMaxThreadCount(64);
 }
 
-ApertiumEngine::~ApertiumEngine() = default;
-
-QString ApertiumEngine::NotAvailableMessage(const QString& source, const QString& target)
+ApertiumEngine::~ApertiumEngine()
 {
-    return QStringLiteral("Translation from %1 to %2 is not available")
-        .arg(CodeToName(source), CodeToName(target));
+    m_threads.waitForDone();
 }
 
 QString ApertiumEngine::directMode(const QString& source, const QString& target) const
@@ -40,44 +70,46 @@ QString ApertiumEngine::directMode(const QString& source, const QString& target)
     return {};
 }
 
-QStringList ApertiumEngine::route(const QString& source, const QString& target) const
+bool ApertiumEngine::offers(const QString& source, const QString& target) const
 {
-    const QString direct = directMode(source, target);
-    if (!direct.isEmpty())
-        return {direct};
-    if (source == Pivot || target == Pivot)
-        return {};
-    const QString first = directMode(source, Pivot);
-    const QString second = directMode(Pivot, target);
-    if (first.isEmpty() || second.isEmpty())
-        return {};
-    return {first, second};
-}
-
-bool ApertiumEngine::canTranslate(const QString& source, const QString& target) const
-{
-    if (source == target)
-        return CodeToIndex(source) >= 0;
-    return !route(source, target).isEmpty();
+    return !directMode(source, target).isEmpty();
 }
 
 ApertiumChain& ApertiumEngine::chain(const QString& mode)
 {
     std::lock_guard l(m_mutex);
-    auto it = m_chains.find(mode);
-    if (it != m_chains.end())
-        return *it->second;
-    const QString file = m_modeFiles.value(mode);
-    if (file.isEmpty())
-        throw EngineError(QStringLiteral("The translation engine has no mode %1.").arg(mode));
-    QString error;
-    QList<ApertiumStage> stages = LoadModeChain(file, &error);
-    if (stages.isEmpty())
-        throw EngineError(QStringLiteral("The translation engine cannot use mode %1: %2.").arg(mode, error));
-    auto chain = std::make_unique<ApertiumChain>(mode, std::move(stages));
-    ApertiumChain& ref = *chain;
-    m_chains.emplace(mode, std::move(chain));
-    return ref;
+    auto it = m_pools.find(mode);
+    if (it == m_pools.end()) {
+        const QString file = m_modeFiles.value(mode);
+        if (file.isEmpty())
+            throw EngineError(QStringLiteral("The translation engine has no mode %1.").arg(mode));
+        QString error;
+        QList<ApertiumStage> stages = LoadModeChain(file, &error);
+        if (stages.isEmpty())
+            throw EngineError(QStringLiteral("The translation engine cannot use mode %1: %2.").arg(mode, error));
+        it = m_pools.emplace(mode, Pool{std::move(stages), {}}).first;
+    }
+    Pool& pool = it->second;
+    ApertiumChain* best = nullptr;
+    qsizetype bestLoad = 0;
+    for (const auto& c : pool.chains) {
+        const qsizetype load = c->pendingBytes();
+        if (!best || load < bestLoad) {
+            best = c.get();
+            bestLoad = load;
+        }
+    }
+    if (best && (bestLoad == 0 || int(pool.chains.size()) >= m_maxChains))
+        return *best;
+    pool.chains.push_back(std::make_unique<ApertiumChain>(mode, pool.stages));
+    return *pool.chains.back();
+}
+
+int ApertiumEngine::chainCount(const QString& mode) const
+{
+    std::lock_guard l(m_mutex);
+    const auto it = m_pools.find(mode);
+    return it == m_pools.end() ? 0 : int(it->second.chains.size());
 }
 
 QByteArray ApertiumEngine::runChains(const QStringList& modes, const QByteArray& stream)
@@ -89,22 +121,52 @@ QByteArray ApertiumEngine::runChains(const QStringList& modes, const QByteArray&
     return s;
 }
 
-QString ApertiumEngine::translate(const QString& source, const QString& target, const QString& text,
-                                  TextFormat format)
+QString ApertiumEngine::translateNow(const QStringList& languages, const QString& text, TextFormat format,
+                                     const CancelTokenPtr& cancel)
 {
-    if (source == target && CodeToIndex(source) >= 0)
+    QStringList modes;
+    for (qsizetype i = 0; i + 1 < languages.size(); ++i) {
+        const QString mode = directMode(languages[i], languages[i + 1]);
+        if (mode.isEmpty())
+            throw EngineError(QStringLiteral("The local Apertium engine has no pair from %1 to %2.")
+                                  .arg(CodeToName(languages[i]), CodeToName(languages[i + 1])));
+        modes << mode;
+    }
+    if (text.trimmed().isEmpty() || modes.isEmpty())
         return text;
-    const QStringList modes = route(source, target);
-    if (modes.isEmpty())
-        throw EngineError(NotAvailableMessage(source, target));
-    if (text.trimmed().isEmpty())
-        return text;
-    if (format == TextFormat::Plain)
-        return UnformatPlainText(runChains(modes, FormatPlainText(text)));
+    auto stopIfCancelled = [&] {
+        if (cancel && cancel->isCancelled())
+            throw EngineError(CancelledMessage());
+    };
+    if (format == TextFormat::Plain) {
+        QString out;
+        for (const QString& piece : SplitIntoPieces(text, PieceLength)) {
+            stopIfCancelled();
+            out += UnformatPlainText(runChains(modes, FormatPlainText(piece)));
+        }
+        return out;
+    }
+    stopIfCancelled();
     QByteArray html = text.toUtf8();
     html.removeIf([](char c) { return c == '\0'; });
     const QByteArray stream = RunFormatter(QStringLiteral("apertium-deshtml"), html);
+    stopIfCancelled();
     return QString::fromUtf8(RunFormatter(QStringLiteral("apertium-rehtml"), runChains(modes, stream)));
+}
+
+void ApertiumEngine::translate(TranslationCall call, TranslationDone done)
+{
+    m_threads.start([this, call = std::move(call), done = std::move(done)] {
+        if (call.cancelled()) {
+            done(TranslationResult::failure(CancelledMessage()));
+            return;
+        }
+        try {
+            done(TranslationResult::success(translateNow(call.languages, call.text, call.format, call.cancel)));
+        } catch (const EngineError& e) {
+            done(TranslationResult::failure(e.message()));
+        }
+    });
 }
 
 QByteArray RunFormatter(const QString& program, const QByteArray& input)

@@ -78,6 +78,56 @@ QByteArray FormatPlainText(const QString& text)
     return out.toUtf8();
 }
 
+QStringList SplitIntoPieces(const QString& text, qsizetype maxLength)
+{
+    QStringList pieces;
+    if (maxLength < 1)
+        maxLength = 1;
+    qsizetype start = 0;
+    const qsizetype n = text.size();
+    while (n - start > maxLength) {
+        const qsizetype limit = start + maxLength;  // the piece ends at or before this
+        qsizetype lineCut = -1, sentenceCut = -1, blankCut = -1;
+        qsizetype i = start;
+        while (i < limit) {
+            if (!IsBlank(text.at(i))) {
+                ++i;
+                continue;
+            }
+            qsizetype j = i;
+            bool newline = false;
+            while (j < n && IsBlank(text.at(j))) {
+                newline |= text.at(j) == u'\n';
+                ++j;
+            }
+            if (j > limit || j == n)
+                break;
+            if (j > start) {
+                blankCut = j;
+                if (newline)
+                    lineCut = j;
+                else if (i > start && QStringLiteral(".!?;:").contains(text.at(i - 1)))
+                    sentenceCut = j;
+            }
+            i = j;
+        }
+        // A line break or a sentence end in the second half of the piece
+        // is the best cut; else the latest blank; else the length itself.
+        const qsizetype half = start + maxLength / 2;
+        qsizetype cut = lineCut >= half ? lineCut : sentenceCut >= half ? sentenceCut : blankCut;
+        if (cut <= start)
+            cut = limit;
+        // Never split a surrogate pair.
+        if (cut == limit && cut < n && text.at(cut).isLowSurrogate() && cut - 1 > start)
+            --cut;
+        pieces << text.mid(start, cut - start);
+        start = cut;
+    }
+    if (start < n || pieces.isEmpty())
+        pieces << text.mid(start);
+    return pieces;
+}
+
 QString UnformatPlainText(const QByteArray& stream)
 {
     const QString s = QString::fromUtf8(stream);

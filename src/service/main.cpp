@@ -1,15 +1,22 @@
 // VerboloService: Verbolo's local translation service. Plays the three SOAP
 // text services and the seven page translation sites on 127.0.0.1, backed by
-// Apertium. Usage: VerboloService [--port N]
+// the engines of its settings file (the local Apertium engine when there is
+// none). Usage: VerboloService [--port N] [--config FILE] [--request-time-limit S]
+// [--idle-time-limit S]
 #include "service/apertiumengine.h"
+#include "service/engineconfig.h"
+#include "service/enginerouter.h"
+#include "service/remoteengine.h"
 #include "service/serviceserver.h"
+
+#include <QElapsedTimer>
+#include <QFileInfo>
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QSocketNotifier>
 
 #include <csignal>
-#include <thread>
 #include <cstdio>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -40,6 +47,21 @@ int main(int argc, char** argv)
     const QCommandLineOption portOption(QStringLiteral("port"), QStringLiteral("Port to listen on (default 8711; 0 takes any free port and names it in the first line)."),
                                         QStringLiteral("port"), QStringLiteral("8711"));
     parser.addOption(portOption);
+    const QCommandLineOption requestTimeOption(
+        QStringLiteral("request-time-limit"),
+        QStringLiteral("Seconds a request may take to arrive whole before it is answered 408 (default 20)."),
+        QStringLiteral("seconds"), QStringLiteral("20"));
+    const QCommandLineOption idleTimeOption(
+        QStringLiteral("idle-time-limit"),
+        QStringLiteral("Seconds a kept-alive connection may stay idle before it is closed (default 30)."),
+        QStringLiteral("seconds"), QStringLiteral("30"));
+    parser.addOption(requestTimeOption);
+    parser.addOption(idleTimeOption);
+    const QCommandLineOption configOption(
+        QStringLiteral("config"),
+        QStringLiteral("Settings file that names the translation engines (default %1).").arg(verbolo::service::DefaultServiceConfigPath()),
+        QStringLiteral("file"));
+    parser.addOption(configOption);
     parser.process(app);
     bool ok = false;
     const uint port = parser.value(portOption).toUInt(&ok);
@@ -47,6 +69,17 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "VerboloService: the port must be a number from 0 to 65535, not \"%s\".\n",
                      qPrintable(parser.value(portOption)));
         return 2;
+    }
+    verbolo::service::HttpLimits limits;
+    for (const auto& [option, field] : {std::pair{&requestTimeOption, &limits.requestTimeLimitMs},
+                                        std::pair{&idleTimeOption, &limits.idleTimeLimitMs}}) {
+        const double seconds = parser.value(*option).toDouble(&ok);
+        if (!ok || seconds <= 0 || seconds > 3600) {
+            std::fprintf(stderr, "VerboloService: --%s must be a number of seconds from 0 to 3600, not \"%s\".\n",
+                         qPrintable(option->names().first()), qPrintable(parser.value(*option)));
+            return 2;
+        }
+        *field = int(seconds * 1000);
     }
 
     // SIGTERM and SIGINT end the event loop from a notifier, so that the
@@ -68,29 +101,67 @@ int main(int argc, char** argv)
     sigaction(SIGTERM, &sa, nullptr);
     sigaction(SIGINT, &sa, nullptr);
 
-    verbolo::service::ApertiumEngine engine;
+    using namespace verbolo::service;
+    const QString configPath = parser.isSet(configOption) ? parser.value(configOption) : DefaultServiceConfigPath();
+    if (parser.isSet(configOption) && !QFileInfo::exists(configPath)) {
+        std::fprintf(stderr, "VerboloService: the settings file %s does not exist.\n", qPrintable(configPath));
+        return 2;
+    }
+    verbolo::IniFile ini;
+    QString error;
+    QList<EngineSettings> settings;
+    if (!ini.load(configPath, &error) || !ReadEngineSettings(ini, &settings, &error)) {
+        std::fprintf(stderr, "VerboloService: %s: %s\n", qPrintable(configPath), qPrintable(error));
+        return 2;
+    }
+    std::vector<std::unique_ptr<TranslationEngine>> engines = CreateEngines(settings);
+    ApertiumEngine* local = nullptr;
+    int listing = 0;
+    for (const auto& e : engines) {
+        if (auto* a = dynamic_cast<ApertiumEngine*>(e.get())) {
+            local = a;
+            for (const QString& why : a->leftOut())
+                std::fprintf(stderr, "VerboloService: the Apertium pair %s is left out: %s.\n",
+                             qPrintable(why.section(u':', 0, 0)), qPrintable(why.section(u':', 1).trimmed()));
+        } else if (auto* r = dynamic_cast<RemoteEngine*>(e.get())) {
+            ++listing;
+            r->refresh([&listing] { --listing; });
+        }
+    }
+    // The remote engines are asked for their directions before the first
+    // request comes; one that does not answer is asked again later.
+    QElapsedTimer waited;
+    waited.start();
+    while (listing > 0 && waited.elapsed() < 5000)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 100);
+    if (listing > 0)
+        std::fprintf(stderr, "VerboloService: not every engine has listed its languages yet; their directions are "
+                             "added when they do.\n");
+    std::fflush(stderr);
+
+    EngineRouter router(std::move(engines));
     int status = 0;
     {
-        verbolo::service::ServiceServer server(engine);
-        QString error;
+        ServiceServer server(router);
+        server.setLimits(limits);
         if (!server.listenOnLoopback(quint16(port), &error)) {
             std::fprintf(stderr, "VerboloService: cannot listen on 127.0.0.1:%u: %s\n", port, qPrintable(error));
             return 1;
         }
         std::fprintf(stderr, "VerboloService: listening on http://127.0.0.1:%u/\n", unsigned(server.port()));
         std::fflush(stderr);
-        // Verbolo starts with French to English: that direction's chains are
-        // started now, so that the first text does not wait for them.
-        std::thread warmUp([&engine] {
-            try {
-                engine.translate(QStringLiteral("fr"), QStringLiteral("en"), QStringLiteral("Bonjour."),
-                                 verbolo::service::TextFormat::Plain);
-            } catch (const verbolo::service::EngineError& e) {
-                std::fprintf(stderr, "VerboloService: %s\n", qPrintable(e.message()));
-            }
-        });
+        // Verbolo starts with French to English: where the local engine takes
+        // that direction, its chains are started now, so that the first text
+        // does not wait for them.
+        const EngineRoute warm = router.route(QStringLiteral("fr"), QStringLiteral("en"));
+        if (local && warm.ok() && router.engines()[size_t(warm.engine)].get() == local) {
+            local->translate({warm.languages, QStringLiteral("Bonjour."), TextFormat::Plain, nullptr},
+                             [](TranslationResult r) {
+                if (!r.ok())
+                    std::fprintf(stderr, "VerboloService: %s\n", qPrintable(r.error));
+            });
+        }
         status = app.exec();
-        warmUp.join();
         std::fprintf(stderr, "VerboloService: stopping\n");
         std::fflush(stderr);
     }

@@ -1,5 +1,6 @@
 #include "service/pagerewriter.h"
 
+#include <optional>
 #include <vector>
 
 namespace verbolo::service {
@@ -8,6 +9,7 @@ namespace {
 
 struct Attribute {
     QString name;         // lower case
+    qsizetype nameEnd;
     qsizetype valueStart; // -1 when the attribute has no value
     qsizetype valueEnd;
     QString value;        // raw, quotes removed
@@ -77,6 +79,7 @@ void ForEachTag(const QString& html, const std::function<void(const Tag&)>& visi
                 continue;
             }
             a.name = html.mid(an, j - an).toLower();
+            a.nameEnd = j;
             a.valueStart = a.valueEnd = -1;
             qsizetype k = j;
             while (k < n && html.at(k).isSpace())
@@ -167,7 +170,8 @@ QString DecodeHtmlEntities(const QString& text)
     return out;
 }
 
-QString RewritePage(const QString& html, const QUrl& pageUrl, const std::function<QByteArray(const QUrl&)>& linkFor)
+QString RewritePage(const QString& html, const QUrl& pageUrl, const std::function<QByteArray(const QUrl&)>& linkFor,
+                    const std::function<QByteArray(const QUrl&)>& formFor)
 {
     // First look: where the base goes, and whether the page names its own.
     qsizetype headEnd = -1, htmlEnd = -1;
@@ -211,9 +215,66 @@ QString RewritePage(const QString& html, const QUrl& pageUrl, const std::functio
         edits.push_back({at, at, baseTag});
     }
     bool baseRewritten = false;
+    bool inGetForm = false;
+    auto isGet = [](const Attribute* method) {
+        const QString m = method ? DecodeHtmlEntities(method->value).trimmed().toLower() : QString();
+        return m != u"post" && m != u"dialog";
+    };
+    auto attribute = [](const Tag& t, const char* name) -> const Attribute* {
+        for (const Attribute& a : t.attributes) {
+            if (a.name == QLatin1String(name))
+                return &a;
+        }
+        return nullptr;
+    };
+    // The value for a form action: the address through the site for a GET
+    // form, else the absolute address when the form gave none.
+    auto formAction = [&](const Attribute* action, bool get) -> std::optional<QString> {
+        const QString value = action && action->valueStart >= 0 ? DecodeHtmlEntities(action->value).trimmed() : QString();
+        const QUrl target = value.isEmpty() ? pageUrl : base.resolved(QUrl(value));
+        const QString scheme = target.scheme().toLower();
+        if (scheme != u"http" && scheme != u"https")
+            return std::nullopt;
+        if (get && formFor)
+            return QString::fromUtf8(formFor(target));
+        if (value.isEmpty())
+            return QString::fromUtf8(target.toEncoded());
+        return std::nullopt;
+    };
+    auto setAttribute = [&](const Tag& t, const Attribute* a, const char* name, const QString& value) {
+        const QString quoted = u'"' + AttributeEscape(value) + u'"';
+        if (a && a->valueStart >= 0) {
+            edits.push_back({a->valueStart, a->valueEnd, quoted});
+        } else if (a) {  // a bare "action"
+            edits.push_back({a->nameEnd, a->nameEnd, u'=' + quoted});
+        } else {
+            const qsizetype at = t.start + 1 + t.name.size();
+            edits.push_back({at, at, u' ' + QLatin1String(name) + u'=' + quoted});
+        }
+    };
     ForEachTag(html, [&](const Tag& t) {
+        if (t.name == u"form") {
+            inGetForm = false;
+            if (t.closing)
+                return;
+            inGetForm = isGet(attribute(t, "method"));
+            const Attribute* action = attribute(t, "action");
+            if (const std::optional<QString> value = formAction(action, inGetForm))
+                setAttribute(t, action, "action", *value);
+            return;
+        }
         if (t.closing)
             return;
+        if (t.name == u"button" || t.name == u"input") {
+            // A submit button of its own address and method.
+            const Attribute* action = attribute(t, "formaction");
+            const Attribute* method = attribute(t, "formmethod");
+            if (action && action->valueStart >= 0 && !DecodeHtmlEntities(action->value).trimmed().isEmpty()) {
+                if (const std::optional<QString> value = formAction(action, method ? isGet(method) : inGetForm))
+                    setAttribute(t, action, "formaction", *value);
+            }
+            return;
+        }
         const bool isBase = t.name == u"base";
         const char* target = isBase ? "href"
             : (t.name == u"a" || t.name == u"area") ? "href"

@@ -1,10 +1,7 @@
 #include "service/serviceserver.h"
 
 #include <QDateTime>
-#include <QHttpServerRequest>
-#include <QHttpServerResponder>
 #include <QPointer>
-#include <QTcpServer>
 #include <QTcpSocket>
 
 #include <cstdio>
@@ -14,47 +11,50 @@ namespace verbolo::service {
 
 namespace {
 
-QByteArray MethodName(QHttpServerRequest::Method m)
+// A token that is cancelled when CLIENT hangs up, so that the engines stop
+// the work nobody waits for. The watch on the client lasts until DONE has
+// run: a client that goes after its answer calls nothing off.
+CancelTokenPtr CancelWhenGone(const ClientWatch& client, std::function<void(HttpReply)>* done)
 {
-    switch (m) {
-    case QHttpServerRequest::Method::Get: return "GET";
-    case QHttpServerRequest::Method::Put: return "PUT";
-    case QHttpServerRequest::Method::Delete: return "DELETE";
-    case QHttpServerRequest::Method::Post: return "POST";
-    case QHttpServerRequest::Method::Head: return "HEAD";
-    case QHttpServerRequest::Method::Options: return "OPTIONS";
-    case QHttpServerRequest::Method::Patch: return "PATCH";
-    case QHttpServerRequest::Method::Connect: return "CONNECT";
-    case QHttpServerRequest::Method::Trace: return "TRACE";
-    default: return "UNKNOWN";
-    }
-}
-
-QString ReasonlessStatus(int status)
-{
-    return QString::number(status);
+    auto cancel = std::make_shared<CancelToken>();
+    auto watch = std::make_shared<ClientWatch::Subscription>(client.onGone([cancel] { cancel->cancel(); }));
+    *done = [watch, inner = std::move(*done)](HttpReply reply) {
+        *watch = ClientWatch::Subscription();
+        inner(std::move(reply));
+    };
+    return cancel;
 }
 
 } // namespace
 
-ServiceServer::ServiceServer(TranslationEngine& engine, QObject* parent)
-    : QAbstractHttpServer(parent),
-      m_engine(engine),
+ServiceServer::ServiceServer(Translator& translator, QObject* parent)
+    : QObject(parent),
+      m_translator(translator),
       m_fetcher(this),
-      m_textServices(engine),
-      m_sites(engine, m_workers, m_fetcher, this)
+      m_textServices(translator),
+      m_sites(translator, m_workers, m_fetcher, this)
 {
-    // Texts wait on the engine's chains, not on the processor: enough
-    // workers that concurrent clients are pipelined through a chain.
+    // The workers read requests and decode pages; the engines translate
+    // without holding them.
     m_workers.setMaxThreadCount(16);
     m_log = [](const QString& line) {
         std::fprintf(stderr, "%s\n", line.toLocal8Bit().constData());
         std::fflush(stderr);
     };
+    connect(&m_tcp, &QTcpServer::pendingConnectionAvailable, this, &ServiceServer::acceptConnections);
 }
 
 ServiceServer::~ServiceServer()
 {
+    m_tcp.close();
+    // The connections go first (those closing too), so that none outlives
+    // the budget it gives back to.
+    m_connections.clear();
+    const QList<HttpConnection*> connections = findChildren<HttpConnection*>(Qt::FindDirectChildrenOnly);
+    for (HttpConnection* c : connections) {
+        disconnect(c, nullptr, this, nullptr);
+        delete c;
+    }
     finishWork();
 }
 
@@ -65,15 +65,15 @@ void ServiceServer::finishWork()
 
 bool ServiceServer::listenOnLoopback(quint16 port, QString* error)
 {
-    auto* tcp = new QTcpServer(this);
-    if (!tcp->listen(QHostAddress::LocalHost, port)) {
-        *error = tcp->errorString();
-        delete tcp;
+    m_budget = BodyBudget(m_limits.bodyBudgetBytes);
+    m_tcp.setListenBacklogSize(128);
+    if (!m_tcp.listen(QHostAddress::LocalHost, port)) {
+        *error = m_tcp.errorString();
         return false;
     }
-    m_port = tcp->serverPort();
+    m_port = m_tcp.serverPort();
     m_sites.setOwnPort(m_port);
-    bind(tcp);
+    m_fetcher.setOwnPort(m_port);
     return true;
 }
 
@@ -91,79 +91,82 @@ bool ServiceServer::IsLocalHost(const QByteArray& host)
     return name == "127.0.0.1" || name == "localhost";
 }
 
-bool ServiceServer::handleRequest(const QHttpServerRequest& request, QTcpSocket* socket)
+void ServiceServer::acceptConnections()
 {
-    QElapsedTimer clock;
-    clock.start();
-    HttpRequestData data;
-    data.method = MethodName(request.method());
-    const QUrl url = request.url();
-    data.path = url.path();
-    data.rawQuery = url.query(QUrl::FullyEncoded).toLatin1();
-    for (const auto& [name, value] : request.headers()) {
-        const QByteArray key = name.toLower();
-        if (key == "host")
-            data.host = value.trimmed();
-        else if (key == "soapaction") {
-            data.soapAction = value;
-            data.hasSoapAction = true;
+    while (QTcpSocket* socket = m_tcp.nextPendingConnection()) {
+        if (m_connections.size() >= m_limits.maxConnections) {
+            // Room for the newcomer: the connection idle the longest goes.
+            HttpConnection* oldest = nullptr;
+            for (HttpConnection* c : std::as_const(m_connections)) {
+                if (c->isIdle() && (!oldest || c->lastActivity() < oldest->lastActivity()))
+                    oldest = c;
+            }
+            if (!oldest) {
+                // Every connection has a request in work: the newcomer is turned away.
+                const QByteArray body = "The service has too many open connections; send the request again.\n";
+                socket->write("HTTP/1.1 503 Service Unavailable\r\nContent-Type: text/plain; charset=utf-8\r\n"
+                              "Content-Length: " + QByteArray::number(body.size())
+                              + "\r\nConnection: close\r\nRetry-After: 1\r\n\r\n" + body);
+                socket->disconnectFromHost();
+                connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+                m_log(QStringLiteral("%1 connection refused: %2 connections are open")
+                          .arg(QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs))
+                          .arg(m_connections.size()));
+                continue;
+            }
+            oldest->evict();
         }
+        const QString remote = socket->peerAddress().toString();
+        auto* connection = new HttpConnection(
+            socket, m_limits, m_budget, [this](const ParsedRequest& head) { return checkHead(head); },
+            [this](const HttpRequestData& data, std::function<void(HttpReply)> done) { dispatch(data, done); },
+            [this, remote](const QByteArray& method, const QString& path, const HttpReply& reply, qint64 ms,
+                           const QString& outcome) { logRequest(remote, method, path, reply, ms, outcome); },
+            this);
+        m_connections.append(connection);
+        connect(connection, &HttpConnection::closed, this, [this, connection] { m_connections.removeOne(connection); });
     }
-    data.body = request.body();
-
-    // The responder waits with the socket; a client that hung up meanwhile
-    // takes it with it, and its answer is dropped.
-    struct Pending {
-        QHttpServerResponder responder;
-    };
-    auto pending = std::make_shared<Pending>(Pending{makeResponder(request, socket)});
-    QPointer<QTcpSocket> alive(socket);
-    const QString remote = request.remoteAddress().toString();
-    const QByteArray method = data.method;
-    const QString path = data.path;
-    auto done = [this, pending, alive, clock, remote, method, path](HttpReply reply) {
-        QString outcome;
-        if (!alive || alive->state() != QAbstractSocket::ConnectedState) {
-            outcome = QStringLiteral("client gone");
-        } else {
-            QHttpServerResponder& r = pending->responder;
-            r.writeStatusLine(QHttpServerResponder::StatusCode(reply.status));
-            r.writeHeader("Content-Type", reply.contentType);
-            r.writeHeader("Content-Length", QByteArray::number(method == "HEAD" ? 0 : reply.body.size()));
-            r.writeHeader("Server", "VerboloService");
-            for (const auto& [k, v] : reply.headers)
-                r.writeHeader(k, v);
-            r.writeBody(method == "HEAD" ? QByteArray() : reply.body);
-        }
-        m_log(QStringLiteral("%1 %2 %3 %4 %5 %6 ms %7 bytes%8%9")
-                  .arg(QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs), remote, QString::fromLatin1(method),
-                       path, ReasonlessStatus(reply.status))
-                  .arg(clock.elapsed())
-                  .arg(reply.body.size())
-                  .arg(reply.logNote.isEmpty() ? QString() : QStringLiteral(" - ") + reply.logNote,
-                       outcome.isEmpty() ? QString() : QStringLiteral(" (") + outcome + u')'));
-    };
-
-    if (data.host.isEmpty()) {
-        done(HttpReply::text(400, QStringLiteral("The request has no Host header.")));
-        return true;
-    }
-    if (!IsLocalHost(data.host)) {
-        done(HttpReply::text(403, QStringLiteral("VerboloService answers only requests addressed to 127.0.0.1 or localhost."),
-                             QStringLiteral("refused host %1").arg(QString::fromLatin1(data.host.left(100)))));
-        return true;
-    }
-    dispatch(data, done);
-    return true;
 }
 
-void ServiceServer::missingHandler(const QHttpServerRequest&, QTcpSocket*)
+std::optional<HttpReply> ServiceServer::checkHead(const ParsedRequest& head) const
 {
-    // handleRequest answers everything.
+    int hosts = 0;
+    for (const auto& h : head.headers)
+        hosts += h.first == "host" ? 1 : 0;
+    if (hosts == 0)
+        return HttpReply::text(400, QStringLiteral("The request has no Host header."));
+    if (hosts > 1)
+        return HttpReply::text(400, QStringLiteral("The request has more than one Host header."));
+    const QByteArray host = head.header("host");
+    if (!IsLocalHost(host))
+        return HttpReply::text(403, QStringLiteral("VerboloService answers only requests addressed to 127.0.0.1 or localhost."),
+                               QStringLiteral("refused host %1").arg(QString::fromLatin1(host.left(100))));
+    return std::nullopt;
 }
 
-void ServiceServer::dispatch(const HttpRequestData& data, const Done& done)
+void ServiceServer::logRequest(const QString& remote, const QByteArray& method, const QString& path,
+                               const HttpReply& reply, qint64 ms, const QString& outcome)
 {
+    m_log(QStringLiteral("%1 %2 %3 %4 %5 %6 ms %7 bytes%8%9")
+              .arg(QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs), remote, QString::fromLatin1(method), path,
+                   QString::number(reply.status))
+              .arg(ms)
+              .arg(reply.body.size())
+              .arg(reply.logNote.isEmpty() ? QString() : QStringLiteral(" - ") + reply.logNote,
+                   outcome.isEmpty() ? QString() : QStringLiteral(" (") + outcome + u')'));
+}
+
+void ServiceServer::dispatch(const HttpRequestData& data, const Done& answer)
+{
+    Done done = answer;
+    if (data.userAgent == FetcherUserAgent) {
+        // A page fetch of this service (or another on this machine) that
+        // found its way here through a name or a proxy: no loop.
+        done(HtmlMessagePage(508, QStringLiteral("Page not translated"),
+                             QStringLiteral("VerboloService does not fetch pages from itself."),
+                             QStringLiteral("request from a page fetch refused")));
+        return;
+    }
     const bool get = data.method == "GET" || data.method == "HEAD";
     if (const TextServiceDefinition* s = TextServiceHandler::descriptionAt(data.path, data.rawQuery)) {
         if (!get) {
@@ -180,13 +183,21 @@ void ServiceServer::dispatch(const HttpRequestData& data, const Done& done)
             done(r);
             return;
         }
+        const CancelTokenPtr cancel = CancelWhenGone(data.client, &done);
         QPointer<ServiceServer> self(this);
-        m_workers.start([self, s, data, done] {
+        m_workers.start([self, s, data, cancel, done] {
             if (!self)
                 return;
-            HttpReply reply = self->m_textServices.call(*s, data);
-            QMetaObject::invokeMethod(self.data(), [done, reply = std::move(reply)] { done(reply); }, Qt::QueuedConnection);
+            self->m_textServices.call(*s, data, cancel, [self, done](HttpReply reply) {
+                QMetaObject::invokeMethod(self.data(), [done, reply = std::move(reply)] { done(reply); },
+                                          Qt::QueuedConnection);
+            });
         });
+        return;
+    }
+    if (const std::optional<FormSubmission> form = RecognizeFormSubmission(data.path, data.rawQuery, data.host)) {
+        done(get ? SiteHandler::FormSubmissionReply(*form)
+                 : HttpReply::text(405, QStringLiteral("Forms of translated pages are sent on with GET.")));
         return;
     }
     if (const std::optional<SiteRequest> site = RecognizeSiteAddress(data.path, data.rawQuery)) {
@@ -194,7 +205,8 @@ void ServiceServer::dispatch(const HttpRequestData& data, const Done& done)
             done(HttpReply::text(405, QStringLiteral("Pages are asked for with GET.")));
             return;
         }
-        m_sites.handle(*site, data.host, done);
+        const CancelTokenPtr cancel = CancelWhenGone(data.client, &done);
+        m_sites.handle(*site, data.host, cancel, done, data.client);
         return;
     }
     if (data.path == u"/" && data.rawQuery.isEmpty() && get) {
@@ -211,7 +223,7 @@ HttpReply ServiceServer::homePage() const
                                            {"en", "it"}, {"pt", "en"}, {"en", "pt"}, {"de", "en"}, {"en", "de"}};
     QStringList available;
     for (const auto& p : pairs) {
-        if (m_engine.canTranslate(QString::fromLatin1(p[0]), QString::fromLatin1(p[1])))
+        if (m_translator.canTranslate(QString::fromLatin1(p[0]), QString::fromLatin1(p[1])))
             available << QStringLiteral("%1_%2").arg(QLatin1String(p[0]), QLatin1String(p[1]));
     }
     return HtmlMessagePage(200, QStringLiteral("VerboloService"),

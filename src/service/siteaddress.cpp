@@ -188,3 +188,45 @@ QByteArray SiteRequest::addressFor(const QByteArray& host, const QUrl& pageUrl) 
 }
 
 } // namespace verbolo::service
+
+namespace verbolo::service {
+
+namespace {
+
+const QLatin1String FormPath("/verbolo-form/");
+
+} // namespace
+
+QByteArray SiteRequest::formActionFor(const QByteArray& host, const QUrl& action) const
+{
+    QUrl bare = action;
+    bare.setFragment(QString());
+    const QByteArray site = prefix + bare.toEncoded() + suffix;
+    return "http://" + host + QByteArray(FormPath.data(), FormPath.size())
+        + site.toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals);
+}
+
+std::optional<FormSubmission> RecognizeFormSubmission(const QString& path, const QByteArray& rawQuery,
+                                                      const QByteArray& host)
+{
+    if (!path.startsWith(FormPath))
+        return std::nullopt;
+    FormSubmission submission;
+    const QByteArray::FromBase64Result site = QByteArray::fromBase64Encoding(
+        path.mid(FormPath.size()).toLatin1(), QByteArray::Base64UrlEncoding | QByteArray::AbortOnBase64DecodingErrors);
+    const qsizetype question = site ? site.decoded.indexOf('?') : -1;
+    const std::optional<SiteRequest> request =
+        question > 0 ? RecognizeSiteAddress(QString::fromUtf8(site.decoded.left(question)), site.decoded.mid(question + 1))
+                     : std::nullopt;
+    if (!request || !request->ok()) {
+        submission.error = QStringLiteral("The form's address is not one that a translated page sends forms to.");
+        return submission;
+    }
+    // A GET form's fields replace its action's query.
+    QUrl target = request->page;
+    target.setQuery(QString::fromLatin1(rawQuery), QUrl::TolerantMode);
+    submission.location = request->addressFor(host, target);
+    return submission;
+}
+
+} // namespace verbolo::service

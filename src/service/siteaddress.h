@@ -26,7 +26,23 @@ struct SiteRequest {
     // The address, on this service at HOST, that brings PAGE through the same
     // site and languages.
     QByteArray addressFor(const QByteArray& host, const QUrl& page) const;
+    // The address, on this service at HOST, that a GET form with the action
+    // ACTION is submitted to: the service sends the answer through the same
+    // site and languages. The site's address rides in the path, which the
+    // form's fields leave alone.
+    QByteArray formActionFor(const QByteArray& host, const QUrl& action) const;
 };
+
+// Where a form submitted to PATH?RAWQUERY through formActionFor goes: the
+// site address of its action with the fields as its query.
+struct FormSubmission {
+    QByteArray location;  // the site address, on this service at the host given
+    QString error;        // set when the path is a form's but not one the service made
+};
+
+// The submission that PATH and RAWQUERY make, or nothing when PATH is not a form's.
+std::optional<FormSubmission> RecognizeFormSubmission(const QString& path, const QByteArray& rawQuery,
+                                                      const QByteArray& host);
 
 // The site request that PATH and RAWQUERY (as sent, without "?") make, or
 // nothing when they are none of the seven forms.

@@ -1,9 +1,9 @@
 #include "service/sitehandler.h"
 
 #include "core/languages.h"
+#include "service/enginerouter.h"
 #include "service/pagerewriter.h"
 
-#include <QHostAddress>
 #include <QPointer>
 
 namespace verbolo::service {
@@ -23,8 +23,8 @@ QString SiteNote(const SiteRequest& r)
 
 } // namespace
 
-SiteHandler::SiteHandler(TranslationEngine& engine, QThreadPool& workers, PageFetcher& fetcher, QObject* parent)
-    : QObject(parent), m_engine(engine), m_workers(workers), m_fetcher(fetcher)
+SiteHandler::SiteHandler(Translator& translator, QThreadPool& workers, PageFetcher& fetcher, QObject* parent)
+    : QObject(parent), m_translator(translator), m_workers(workers), m_fetcher(fetcher)
 {
 }
 
@@ -33,24 +33,22 @@ bool SiteHandler::RewritesLinks(int site)
     return site == 2 || site == 5 || site == 6 || site == 7;
 }
 
-void SiteHandler::handle(const SiteRequest& request, const QByteArray& host, std::function<void(HttpReply)> done)
+void SiteHandler::handle(const SiteRequest& request, const QByteArray& host, CancelTokenPtr cancel,
+                         std::function<void(HttpReply)> done, const ClientWatch& client)
 {
     if (!request.ok()) {
         done(HtmlMessagePage(400, QStringLiteral("Page not translated"), HtmlEscape(request.error),
                              QStringLiteral("site %1: %2").arg(request.site).arg(request.error)));
         return;
     }
-    if (!m_engine.canTranslate(request.source, request.target)) {
-        const QString why = QStringLiteral("Translation from %1 to %2 is not available")
-                                .arg(CodeToName(request.source), CodeToName(request.target));
+    if (!m_translator.canTranslate(request.source, request.target)) {
+        const QString why = NotAvailableMessage(request.source, request.target);
         done(HtmlMessagePage(400, QStringLiteral("Page not translated"),
                              HtmlEscape(why) + QStringLiteral(".<br>Page: ") + PageLink(request.page),
                              SiteNote(request) + QStringLiteral(": ") + why));
         return;
     }
-    const QString pageHost = request.page.host().toLower();
-    const bool loopback = pageHost == u"localhost" || QHostAddress(pageHost).isLoopback();
-    if (loopback && m_ownPort != 0 && request.page.port(request.page.scheme() == u"https" ? 443 : 80) == m_ownPort) {
+    if (m_ownPort != 0 && IsOwnAddress(request.page, m_ownPort)) {
         const QString why = QStringLiteral("The page is on this translation service itself; it is not translated again.");
         done(HtmlMessagePage(400, QStringLiteral("Page not translated"),
                              HtmlEscape(why) + QStringLiteral("<br>Page: ") + PageLink(request.page),
@@ -58,7 +56,7 @@ void SiteHandler::handle(const SiteRequest& request, const QByteArray& host, std
         return;
     }
     QPointer<SiteHandler> self(this);
-    m_fetcher.fetch(request.page, request.source, [self, request, host, done](FetchedPage page) {
+    m_fetcher.fetch(request.page, request.source, [self, request, host, cancel, done, client](FetchedPage page) {
         if (!self)
             return;
         if (!page.ok) {
@@ -68,17 +66,38 @@ void SiteHandler::handle(const SiteRequest& request, const QByteArray& host, std
                                  SiteNote(request) + QStringLiteral(": ") + page.error));
             return;
         }
-        TranslationEngine* engine = &self->m_engine;
-        self->m_workers.start([self, engine, request, host, done, page = std::move(page)] {
-            HttpReply reply = TranslatedPage(*engine, request, host, page);
+        // Nobody waits for the page any more: it is not translated.
+        if ((cancel && cancel->isCancelled()) || client.gone()) {
+            done(HttpReply::text(503, CancelledMessage(), SiteNote(request)));
+            return;
+        }
+        Translator* translator = &self->m_translator;
+        auto finished = [self, done](HttpReply reply) {
             QMetaObject::invokeMethod(
                 self.data(), [done, reply = std::move(reply)] { done(reply); }, Qt::QueuedConnection);
+        };
+        self->m_workers.start([translator, request, host, cancel, finished, page = std::move(page)] {
+            TranslatePage(*translator, request, host, page, cancel, finished);
         });
-    });
+    }, client);
 }
 
-HttpReply SiteHandler::TranslatedPage(TranslationEngine& engine, const SiteRequest& request, const QByteArray& host,
-                                      const FetchedPage& page)
+HttpReply SiteHandler::FormSubmissionReply(const FormSubmission& submission)
+{
+    if (!submission.error.isEmpty())
+        return HtmlMessagePage(400, QStringLiteral("Form not sent"), HtmlEscape(submission.error),
+                               QStringLiteral("form: ") + submission.error);
+    HttpReply reply;
+    reply.status = 303;
+    reply.contentType = "text/plain; charset=utf-8";
+    reply.headers.append(qMakePair(QByteArray("Location"), submission.location));
+    reply.body = "The form's answer comes through " + submission.location + "\n";
+    reply.logNote = QStringLiteral("form sent on");
+    return reply;
+}
+
+void SiteHandler::TranslatePage(Translator& translator, const SiteRequest& request, const QByteArray& host,
+                                const FetchedPage& page, CancelTokenPtr cancel, std::function<void(HttpReply)> done)
 {
     const QByteArray type = page.contentType.split(';').first().trimmed().toLower();
     const bool html = type.isEmpty() || type == "text/html" || type == "application/xhtml+xml";
@@ -94,7 +113,8 @@ HttpReply SiteHandler::TranslatedPage(TranslationEngine& engine, const SiteReque
         reply.contentType = "text/plain; charset=utf-8";
         reply.body = "This is not a page to translate; it is at " + page.url.toEncoded() + "\n";
         reply.logNote += QStringLiteral(", not text: passed on");
-        return reply;
+        done(reply);
+        return;
     }
     // Pages from anywhere are served from this service's own address. Their
     // scripts run in a sandbox with an origin of its own, so that a page
@@ -105,25 +125,33 @@ HttpReply SiteHandler::TranslatedPage(TranslationEngine& engine, const SiteReque
                                               "allow-popups-to-escape-sandbox allow-downloads")));
     reply.headers.append(qMakePair(QByteArray("X-Content-Type-Options"), QByteArray("nosniff")));
     const QString text = DecodePage(page.body, page.contentType);
-    try {
-        if (!html) {
-            reply.contentType = "text/plain; charset=utf-8";
-            reply.body = engine.translate(request.source, request.target, text, TextFormat::Plain).toUtf8();
-            return reply;
-        }
-        const QString translated = engine.translate(request.source, request.target, text, TextFormat::Html);
-        std::function<QByteArray(const QUrl&)> linkFor;
-        if (RewritesLinks(request.site))
-            linkFor = [&request, &host](const QUrl& target) { return request.addressFor(host, target); };
-        reply.contentType = "text/html; charset=utf-8";
-        reply.body = RewritePage(translated, page.url, linkFor).toUtf8();
-        return reply;
-    } catch (const EngineError& e) {
-        return HtmlMessagePage(500, QStringLiteral("Page not translated"),
-                               QStringLiteral("The page %1 could not be translated: %2")
-                                   .arg(PageLink(page.url), HtmlEscape(e.message())),
-                               SiteNote(request) + QStringLiteral(": ") + e.message());
-    }
+    const QUrl pageUrl = page.url;
+    translator.translate(
+        request.source, request.target, text, html ? TextFormat::Html : TextFormat::Plain, std::move(cancel),
+        [request, host, pageUrl, html, reply, done](TranslationResult result) mutable {
+            if (!result.ok()) {
+                done(HtmlMessagePage(500, QStringLiteral("Page not translated"),
+                                     QStringLiteral("The page %1 could not be translated: %2")
+                                         .arg(PageLink(pageUrl), HtmlEscape(result.error)),
+                                     SiteNote(request) + QStringLiteral(": ") + result.error));
+                return;
+            }
+            if (!html) {
+                reply.contentType = "text/plain; charset=utf-8";
+                reply.body = result.text.toUtf8();
+                done(reply);
+                return;
+            }
+            std::function<QByteArray(const QUrl&)> linkFor;
+            std::function<QByteArray(const QUrl&)> formFor;
+            if (RewritesLinks(request.site)) {
+                linkFor = [&request, &host](const QUrl& target) { return request.addressFor(host, target); };
+                formFor = [&request, &host](const QUrl& action) { return request.formActionFor(host, action); };
+            }
+            reply.contentType = "text/html; charset=utf-8";
+            reply.body = RewritePage(result.text, pageUrl, linkFor, formFor).toUtf8();
+            done(reply);
+        });
 }
 
 } // namespace verbolo::service

@@ -1,6 +1,7 @@
 #include "service/textservicehandler.h"
 
 #include "core/languages.h"
+#include "service/enginerouter.h"
 #include "service/soaprequest.h"
 
 #include <QRegularExpression>
@@ -44,7 +45,8 @@ HttpReply TextServiceHandler::fault(const QString& code, const QString& text)
     return r;
 }
 
-HttpReply TextServiceHandler::call(const TextServiceDefinition& service, const HttpRequestData& request)
+void TextServiceHandler::call(const TextServiceDefinition& service, const HttpRequestData& request,
+                              CancelTokenPtr cancel, std::function<void(HttpReply)> done)
 {
     try {
         if (!request.hasSoapAction)
@@ -97,27 +99,35 @@ HttpReply TextServiceHandler::call(const TextServiceDefinition& service, const H
                             QStringLiteral("The translation mode \"%1\" is not a language pair such as fr_en.").arg(mode));
         const QString source = m.captured(1);
         const QString target = m.captured(2);
-        if (!m_engine.canTranslate(source, target))
-            throw SoapFault(QStringLiteral("Server"), QStringLiteral("Translation from %1 to %2 is not available")
-                                                          .arg(CodeToName(source), CodeToName(target)));
-        QString result;
-        try {
-            result = m_engine.translate(source, target, text, TextFormat::Plain);
-        } catch (const EngineError& e) {
-            throw SoapFault(QStringLiteral("Server"), e.message());
-        }
+        if (text.size() > MaxTextLength)
+            throw SoapFault(QStringLiteral("Client"),
+                            QStringLiteral("The text has %1 characters; one call translates at most %2. "
+                                           "Send it in smaller parts.")
+                                .arg(text.size())
+                                .arg(MaxTextLength));
+        if (!m_translator.canTranslate(source, target))
+            throw SoapFault(QStringLiteral("Server"), NotAvailableMessage(source, target));
 
-        HttpReply r;
-        r.contentType = "text/xml; charset=utf-8";
-        if (service.operation == u"getTranslation")
-            r.body = WriteStructAnswer(service.answerStyle, service.ns, service.operation, QStringLiteral("body"),
-                                       QStringLiteral("getTranslationResponse"), QStringLiteral("text"), result);
-        else
-            r.body = WriteStringAnswer(service.answerStyle, service.ns, service.operation, QStringLiteral("return"), result);
-        r.logNote = QStringLiteral("%1 %2_%3, %4 characters").arg(service.operation, source, target).arg(text.size());
-        return r;
+        const TextServiceDefinition* s = &service;
+        const qsizetype length = text.size();
+        m_translator.translate(source, target, text, TextFormat::Plain, std::move(cancel),
+                               [s, source, target, length, done](TranslationResult result) {
+            if (!result.ok()) {
+                done(fault(QStringLiteral("Server"), result.error));
+                return;
+            }
+            HttpReply r;
+            r.contentType = "text/xml; charset=utf-8";
+            if (s->operation == u"getTranslation")
+                r.body = WriteStructAnswer(s->answerStyle, s->ns, s->operation, QStringLiteral("body"),
+                                           QStringLiteral("getTranslationResponse"), QStringLiteral("text"), result.text);
+            else
+                r.body = WriteStringAnswer(s->answerStyle, s->ns, s->operation, QStringLiteral("return"), result.text);
+            r.logNote = QStringLiteral("%1 %2_%3, %4 characters").arg(s->operation, source, target).arg(length);
+            done(r);
+        });
     } catch (const SoapFault& f) {
-        return fault(f.code(), f.text());
+        done(fault(f.code(), f.text()));
     }
 }
 

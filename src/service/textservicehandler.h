@@ -1,17 +1,22 @@
 #pragma once
 // The SOAP side of the three text services: their description documents and
 // their calls, BabelFish(translationmode, sourcedata) and getTranslation(body).
-// Every request that goes wrong is answered with a SOAP fault and HTTP 500.
+// Every request that goes wrong is answered with a SOAP fault and HTTP 500,
+// a text longer than MaxTextLength characters too.
 
 #include "service/httpexchange.h"
 #include "service/textservicedefinitions.h"
 #include "service/translationengine.h"
 
+#include <functional>
+
 namespace verbolo::service {
 
 class TextServiceHandler {
 public:
-    explicit TextServiceHandler(TranslationEngine& engine) : m_engine(engine) {}
+    static constexpr qsizetype MaxTextLength = 100000;
+
+    explicit TextServiceHandler(Translator& translator) : m_translator(translator) {}
 
     // The service whose description lives at PATH?QUERY, or none.
     static const TextServiceDefinition* descriptionAt(const QString& path, const QByteArray& rawQuery);
@@ -19,13 +24,16 @@ public:
     static const TextServiceDefinition* endpointAt(const QString& path);
 
     HttpReply description(const TextServiceDefinition& service, const QByteArray& host) const;
-    // One call; blocks while the engine translates.
-    HttpReply call(const TextServiceDefinition& service, const HttpRequestData& request);
+    // One call: the request is read on the calling thread, the engines
+    // translate without blocking it, and DONE gets the reply on any thread.
+    // CANCEL (may be null) stops the translation of a client that has gone.
+    void call(const TextServiceDefinition& service, const HttpRequestData& request, CancelTokenPtr cancel,
+              std::function<void(HttpReply)> done);
 
     static HttpReply fault(const QString& code, const QString& text);
 
 private:
-    TranslationEngine& m_engine;
+    Translator& m_translator;
 };
 
 } // namespace verbolo::service

@@ -1,34 +1,127 @@
 // The Apertium engine with the pairs installed on this machine: direct and
-// pivoted directions, HTML, a killed chain process, concurrent texts.
+// pivoted directions, every direction it advertises, modes that cannot run,
+// HTML, a killed chain process, concurrent texts, the pool of chains, long
+// texts in pieces and cancelled calls.
+#include "core/languages.h"
 #include "service/apertiumengine.h"
+#include "service/enginerouter.h"
 
+#include <QTemporaryDir>
 #include <QtTest>
 
+#include <atomic>
 #include <future>
 #include <signal.h>
 
 using namespace verbolo::service;
 
+namespace {
+
+std::vector<std::unique_ptr<TranslationEngine>> LocalEngine(int chainsPerMode)
+{
+    std::vector<std::unique_ptr<TranslationEngine>> engines;
+    engines.push_back(std::make_unique<ApertiumEngine>(DefaultModesDirectory(), chainsPerMode));
+    return engines;
+}
+
+QString LongFrenchText(qsizetype length)
+{
+    const QString paragraph = QStringLiteral(
+        "La ville se réveille lentement sous un ciel gris. Les marchands installent leurs étals sur la place, "
+        "pendant que les enfants courent vers l'école avec leurs cartables.\n");
+    QString text;
+    while (text.size() < length)
+        text += paragraph;
+    return text;
+}
+
+} // namespace
+
 class TestApertiumEngine : public QObject {
     Q_OBJECT
-    ApertiumEngine m_engine;  // one engine, so that each chain starts once
+    // One engine with two chains a mode, so that each chain starts once.
+    EngineRouter m_router{LocalEngine(2)};
+    ApertiumEngine& m_engine = static_cast<ApertiumEngine&>(*m_router.engines().front());
+
+    QString translate(const QString& source, const QString& target, const QString& text,
+                      TextFormat format = TextFormat::Plain)
+    {
+        const TranslationResult r = TranslateAndWait(m_router, source, target, text, format);
+        if (!r.ok())
+            throw EngineError(r.error);
+        return r.text;
+    }
 
 private slots:
     void initTestCase()
     {
-        if (m_engine.route(QStringLiteral("fr"), QStringLiteral("es")).isEmpty())
+        if (!m_engine.offers(QStringLiteral("fr"), QStringLiteral("es")))
             QFAIL("Apertium's fr-es pair is not installed (scripts/packages.txt lists it)");
+    }
+
+    // Every mode the packages install can run: none is left out.
+    void installedModesAllRun()
+    {
+        QVERIFY2(m_engine.leftOut().isEmpty(), qPrintable(m_engine.leftOut().join(u'\n')));
+        QVERIFY(m_engine.modes().contains(QStringLiteral("ita-spa")));
+    }
+
+    // One sentence in every direction the service advertises.
+    void everyAdvertisedDirectionTranslates()
+    {
+        const QMap<QString, QString> sentences = {
+            {"en", "The black cat eats an apple in the house."},
+            {"fr", "Le chat noir mange une pomme dans la maison."},
+            {"es", "El gato negro come una manzana en la casa."},
+            {"it", "Il gatto nero mangia una mela nella casa."},
+            {"pt", "O gato preto come uma maçã na casa."},
+        };
+        const QStringList codes = {"en", "fr", "de", "es", "it", "pt", "ru", "zh", "ko", "ja"};
+        int directions = 0;
+        for (const QString& s : codes) {
+            for (const QString& t : codes) {
+                if (s == t || !m_router.canTranslate(s, t))
+                    continue;
+                ++directions;
+                QVERIFY2(sentences.contains(s), qPrintable(s + u'_' + t + QStringLiteral(" advertised")));
+                const TranslationResult r = TranslateAndWait(m_router, s, t, sentences[s]);
+                QVERIFY2(r.ok(), qPrintable(s + u'_' + t + QStringLiteral(": ") + r.error));
+                QVERIFY2(!r.text.trimmed().isEmpty() && r.text != sentences[s],
+                         qPrintable(s + u'_' + t + QStringLiteral(": ") + r.text));
+            }
+        }
+        QCOMPARE(directions, 20);  // the five languages Apertium has here, each way
+    }
+
+    // A mode whose program or data is missing is left out with the reason;
+    // the others of the same folder stay.
+    void modeThatCannotRunIsLeftOut()
+    {
+        QTemporaryDir dir;
+        QVERIFY(QFile::copy(DefaultModesDirectory() + QStringLiteral("/fr-es.mode"), dir.filePath("fr-es.mode")));
+        auto write = [&](const QString& name, const QByteArray& text) {
+            QFile f(dir.filePath(name));
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(text);
+        };
+        write("ita-spa.mode", "lt-proc '/usr/share/apertium/apertium-fr-es/fr-es.automorf.bin' | verbolo-no-such-stage -z\n");
+        write("spa-ita.mode", "lt-proc '/nonexistent/spa-ita.automorf.bin'\n");
+        const ApertiumEngine engine(dir.path());
+        QCOMPARE(engine.modes(), QStringList{"fr-es"});
+        QCOMPARE(engine.leftOut(), (QStringList{"ita-spa: verbolo-no-such-stage is not installed",
+                                                "spa-ita: its data file /nonexistent/spa-ita.automorf.bin is missing"}));
+        QVERIFY(!engine.offers(QStringLiteral("it"), QStringLiteral("es")));
+        QVERIFY(engine.offers(QStringLiteral("fr"), QStringLiteral("es")));
     }
 
     void routes_data()
     {
         QTest::addColumn<QString>("source");
         QTest::addColumn<QString>("target");
-        QTest::addColumn<QStringList>("modes");
-        QTest::newRow("direct") << "fr" << "es" << QStringList{"fr-es"};
-        QTest::newRow("three-letter pair") << "en" << "es" << QStringList{"eng-spa"};
-        QTest::newRow("through Spanish") << "fr" << "en" << QStringList{"fr-es", "spa-eng"};
-        QTest::newRow("pt to it") << "pt" << "it" << QStringList{"pt-es", "spa-ita"};
+        QTest::addColumn<QStringList>("languages");
+        QTest::newRow("direct") << "fr" << "es" << QStringList{"fr", "es"};
+        QTest::newRow("through Spanish") << "fr" << "en" << QStringList{"fr", "es", "en"};
+        QTest::newRow("pt to it") << "pt" << "it" << QStringList{"pt", "es", "it"};
         QTest::newRow("German") << "de" << "en" << QStringList{};
         QTest::newRow("Japanese") << "en" << "ja" << QStringList{};
     }
@@ -36,9 +129,15 @@ private slots:
     {
         QFETCH(QString, source);
         QFETCH(QString, target);
-        QFETCH(QStringList, modes);
-        QCOMPARE(m_engine.route(source, target), modes);
-        QCOMPARE(m_engine.canTranslate(source, target), !modes.isEmpty());
+        QFETCH(QStringList, languages);
+        QCOMPARE(m_router.route(source, target).languages, languages);
+        QCOMPARE(m_router.canTranslate(source, target), !languages.isEmpty());
+    }
+
+    void modeNames()
+    {
+        QCOMPARE(m_engine.directMode(QStringLiteral("en"), QStringLiteral("es")), QStringLiteral("eng-spa"));
+        QCOMPARE(m_engine.directMode(QStringLiteral("es"), QStringLiteral("pt")), QStringLiteral("es-pt"));
     }
 
     void translates_data()
@@ -65,22 +164,19 @@ private slots:
         QFETCH(QString, target);
         QFETCH(QString, text);
         QFETCH(QString, expected);
-        QCOMPARE(m_engine.translate(source, target, text, TextFormat::Plain), expected);
+        QCOMPARE(translate(source, target, text), expected);
     }
 
     void notAvailable()
     {
-        try {
-            m_engine.translate(QStringLiteral("de"), QStringLiteral("en"), QStringLiteral("Hallo"), TextFormat::Plain);
-            QFAIL("German to English translated");
-        } catch (const EngineError& e) {
-            QCOMPARE(e.message(), QStringLiteral("Translation from German to English is not available"));
-        }
+        const TranslationResult r = TranslateAndWait(m_router, QStringLiteral("de"), QStringLiteral("en"),
+                                                     QStringLiteral("Hallo"));
+        QCOMPARE(r.error, QStringLiteral("Translation from German to English is not available"));
     }
 
     void html()
     {
-        const QString out = m_engine.translate(
+        const QString out = translate(
             QStringLiteral("fr"), QStringLiteral("es"),
             QStringLiteral("<html><head><title>Le chat</title></head><body><p>Le <b>chat</b> noir "
                            "<a href=\"le.html?a=1&amp;b=2\">mange</a>.</p><script>var le = \"le\";</script></body></html>"),
@@ -95,18 +191,18 @@ private slots:
     void killedStageRestarts()
     {
         ApertiumChain& chain = m_engine.chain(QStringLiteral("fr-es"));
-        QCOMPARE(m_engine.translate(QStringLiteral("fr"), QStringLiteral("es"), QStringLiteral("Le chat."), TextFormat::Plain),
+        QCOMPARE(translate(QStringLiteral("fr"), QStringLiteral("es"), QStringLiteral("Le chat.")),
                  QStringLiteral("El gato."));
         const int starts = chain.startCount();
         const auto pids = chain.processIds();
         QVERIFY(pids.size() > 3);
         ::kill(pids[pids.size() / 2], SIGKILL);
-        QCOMPARE(m_engine.translate(QStringLiteral("fr"), QStringLiteral("es"), QStringLiteral("Le chien."), TextFormat::Plain),
+        QCOMPARE(translate(QStringLiteral("fr"), QStringLiteral("es"), QStringLiteral("Le chien.")),
                  QStringLiteral("El perro."));
         QCOMPARE(chain.startCount(), starts + 1);
         // The first stage too, which only shows when the next text goes in.
         ::kill(chain.processIds().front(), SIGKILL);
-        QCOMPARE(m_engine.translate(QStringLiteral("fr"), QStringLiteral("es"), QStringLiteral("Le chat."), TextFormat::Plain),
+        QCOMPARE(translate(QStringLiteral("fr"), QStringLiteral("es"), QStringLiteral("Le chat.")),
                  QStringLiteral("El gato."));
     }
 
@@ -119,13 +215,60 @@ private slots:
         for (int i = 0; i < 20; ++i) {
             const QString text = QStringLiteral("Le %1 numéro %2.").arg(nouns[i % 5]).arg(i);
             futures.push_back(std::async(std::launch::async, [this, text] {
-                return m_engine.translate(QStringLiteral("fr"), QStringLiteral("es"), text, TextFormat::Plain);
+                return m_engine.translateNow({QStringLiteral("fr"), QStringLiteral("es")}, text, TextFormat::Plain);
             }));
         }
         for (int i = 0; i < 20; ++i) {
             const QString out = futures[i].get();
             QVERIFY2(out.contains(expected[i % 5]) && out.contains(QString::number(i)), qPrintable(out));
         }
+        // Busy, the pair got a second chain, and no more than the pool allows.
+        QCOMPARE(m_engine.chainCount(QStringLiteral("fr-es")), 2);
+    }
+
+    // A long text goes in pieces: the same translation as piece by piece,
+    // and a short text sent meanwhile on the same single chain comes back
+    // before the long one is done.
+    void shortTextPassesLongOne()
+    {
+        ApertiumEngine engine(DefaultModesDirectory(), 1);
+        const QString text = LongFrenchText(40 * ApertiumEngine::PieceLength);
+        std::atomic<bool> longDone{false};
+        auto longCall = std::async(std::launch::async, [&] {
+            QString out = engine.translateNow({QStringLiteral("fr"), QStringLiteral("es")}, text, TextFormat::Plain);
+            longDone = true;
+            return out;
+        });
+        QTest::qWait(300);
+        QCOMPARE(engine.translateNow({QStringLiteral("fr"), QStringLiteral("es")}, QStringLiteral("Le chat."),
+                                     TextFormat::Plain),
+                 QStringLiteral("El gato."));
+        QVERIFY(!longDone);
+        const QString out = longCall.get();
+        QCOMPARE(engine.chainCount(QStringLiteral("fr-es")), 1);
+        QCOMPARE(out.count(u'\n'), text.count(u'\n'));
+        QVERIFY(out.startsWith(QStringLiteral("La ciudad")));
+    }
+
+    // A cancelled call stops between its pieces with the cancelled message;
+    // one cancelled before it starts never reaches a chain.
+    void cancelledCallStops()
+    {
+        auto cancel = std::make_shared<CancelToken>();
+        std::promise<TranslationResult> promise;
+        m_engine.translate({{QStringLiteral("fr"), QStringLiteral("es")}, LongFrenchText(200 * ApertiumEngine::PieceLength),
+                            TextFormat::Plain, cancel},
+                           [&](TranslationResult r) { promise.set_value(std::move(r)); });
+        QTest::qWait(300);
+        cancel->cancel();
+        const TranslationResult r = promise.get_future().get();
+        QCOMPARE(r.error, CancelledMessage());
+
+        auto before = std::make_shared<CancelToken>();
+        before->cancel();
+        const TranslationResult early = TranslateAndWait(
+            m_engine, {{QStringLiteral("fr"), QStringLiteral("es")}, QStringLiteral("Le chat."), TextFormat::Plain, before});
+        QCOMPARE(early.error, CancelledMessage());
     }
 
     // An idle chain stops after its idle time and starts again with the next text.

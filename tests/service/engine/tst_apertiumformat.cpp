@@ -48,6 +48,37 @@ private slots:
         QCOMPARE(UnformatPlainText(FormatPlainText(text)), text);
     }
 
+    // Long texts are cut after blanks, best at a line break or a sentence
+    // end in the second half of a piece; the pieces give the text again.
+    void pieces_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("maxLength");
+        QTest::addColumn<QStringList>("pieces");
+        QTest::newRow("short") << "Le chat." << 20 << QStringList{"Le chat."};
+        QTest::newRow("empty") << "" << 20 << QStringList{""};
+        QTest::newRow("line break") << "Un deux trois.\nQuatre cinq." << 20 << QStringList{"Un deux trois.\n", "Quatre cinq."};
+        QTest::newRow("sentence end") << "Aaaa bbbbbb. Cc dd ee" << 20 << QStringList{"Aaaa bbbbbb. ", "Cc dd ee"};
+        QTest::newRow("early sentence end") << "Un deux. Trois quatre cinq six" << 20
+                                            << QStringList{"Un deux. Trois ", "quatre cinq six"};
+        QTest::newRow("sentence before line") << "Ab.\nCd ef gh. Ij kl mn op" << 16
+                                              << QStringList{"Ab.\nCd ef gh. ", "Ij kl mn op"};
+        QTest::newRow("any blank") << "aaaa bbbb cccc dddd" << 12 << QStringList{"aaaa bbbb ", "cccc dddd"};
+        QTest::newRow("no blank") << "abcdefghij" << 4 << QStringList{"abcd", "efgh", "ij"};
+        QTest::newRow("blank run kept whole") << "aaaa   \n\n  bbbb" << 12 << QStringList{"aaaa   \n\n  ", "bbbb"};
+        QTest::newRow("surrogate pair") << QString::fromUtf8("abc😀def") << 4
+                                        << QStringList{"abc", QString::fromUtf8("😀de"), "f"};
+    }
+    void pieces()
+    {
+        QFETCH(QString, text);
+        QFETCH(int, maxLength);
+        QFETCH(QStringList, pieces);
+        const QStringList got = SplitIntoPieces(text, maxLength);
+        QCOMPARE(got, pieces);
+        QCOMPARE(got.join(QString()), text);
+    }
+
     // Where Apertium's own text formatter is installed, ours agrees with it.
     void agreesWithDestxt()
     {

@@ -1,6 +1,7 @@
 #include "servicefixture.h"
 
 #include <QElapsedTimer>
+#include <QFile>
 #include <QHttpServerRequest>
 #include <QHttpServerResponder>
 #include <QNetworkReply>
@@ -10,10 +11,14 @@
 #include <QTest>
 #include <QXmlStreamReader>
 
-bool ServiceProcess::start(QString* error)
+bool ServiceProcess::start(QString* error, const QStringList& arguments)
 {
     m_process.setProgram(QStringLiteral(VERBOLO_BIN_DIR "/VerboloService"));
-    m_process.setArguments({QStringLiteral("--port"), QStringLiteral("0")});
+    m_process.setArguments(QStringList{QStringLiteral("--port"), QStringLiteral("0")} + arguments);
+    // The user's own engine settings stay out of the tests.
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), QStringLiteral("/nonexistent/verbolo-test-config"));
+    m_process.setProcessEnvironment(env);
     m_process.setStandardOutputFile(QProcess::nullDevice());
     m_process.start();
     if (!m_process.waitForStarted(10000)) {
@@ -51,6 +56,18 @@ int ServiceProcess::stop()
     return m_process.exitStatus() == QProcess::NormalExit ? m_process.exitCode() : -1;
 }
 
+qint64 ServiceProcess::residentKb() const
+{
+    QFile status(QStringLiteral("/proc/%1/status").arg(m_process.processId()));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray& line : status.readAll().split('\n')) {
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').first().toLongLong();
+    }
+    return -1;
+}
+
 QString ServiceProcess::log()
 {
     m_log += m_process.readAllStandardError();
@@ -70,7 +87,14 @@ bool PageServer::start()
 bool PageServer::handleRequest(const QHttpServerRequest& request, QTcpSocket* socket)
 {
     QHttpServerResponder responder = makeResponder(request, socket);
-    const auto it = m_pages.constFind(request.url().path());
+    const QString path = request.url().path();
+    m_queries.insert(path, request.url().query(QUrl::FullyEncoded).toUtf8());
+    ++m_hits[path];
+    if (m_redirects.contains(path)) {
+        responder.write({{"Location", m_redirects.value(path)}}, QHttpServerResponder::StatusCode::Found);
+        return true;
+    }
+    const auto it = m_pages.constFind(path);
     if (it == m_pages.constEnd()) {
         responder.write("no such page", "text/plain", QHttpServerResponder::StatusCode::NotFound);
         return true;
@@ -83,12 +107,13 @@ namespace {
 
 HttpResult Wait(QNetworkReply* reply)
 {
-    QTest::qWaitFor([reply] { return reply->isFinished(); }, 60000);
+    static_cast<void>(QTest::qWaitFor([reply] { return reply->isFinished(); }, 60000));
     HttpResult r;
     r.status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     r.contentType = reply->header(QNetworkRequest::ContentTypeHeader).toByteArray();
     r.body = reply->readAll();
     r.contentSecurityPolicy = reply->rawHeader("Content-Security-Policy");
+    r.location = reply->rawHeader("Location");
     reply->deleteLater();
     return r;
 }
@@ -135,6 +160,31 @@ QByteArray RawRequest(quint16 port, const QByteArray& request)
             break;
     }
     return answer;
+}
+
+QByteArray ReadAnswer(QTcpSocket& socket, QByteArray& rest, int timeoutMs)
+{
+    QElapsedTimer t;
+    t.start();
+    static const QRegularExpression length(QStringLiteral("(?i)content-length:\\s*(\\d+)"));
+    while (t.elapsed() < timeoutMs) {
+        const qsizetype headerEnd = rest.indexOf("\r\n\r\n");
+        if (headerEnd >= 0) {
+            const QRegularExpressionMatch m = length.match(QString::fromLatin1(rest.left(headerEnd)));
+            const qsizetype total = headerEnd + 4 + (m.hasMatch() ? m.captured(1).toLongLong() : 0);
+            if (rest.size() >= total) {
+                const QByteArray answer = rest.left(total);
+                rest.remove(0, total);
+                return answer;
+            }
+        }
+        if (socket.bytesAvailable() == 0 && !socket.waitForReadyRead(100) && socket.state() != QAbstractSocket::ConnectedState)
+            break;
+        rest += socket.readAll();
+    }
+    const QByteArray partial = rest;
+    rest.clear();
+    return partial;
 }
 
 QString ElementText(const QByteArray& xml, const QString& name)

@@ -13,23 +13,28 @@
 #include <QString>
 #include <QUrl>
 
+class QTcpSocket;
+
 struct HttpResult {
     int status = 0;
     QByteArray contentType;
     QByteArray body;
     QByteArray contentSecurityPolicy;
+    QByteArray location;
 };
 
 class ServiceProcess {
 public:
     ~ServiceProcess() { stop(); }
-    // Starts bin/VerboloService --port 0; false when it does not come up.
-    bool start(QString* error);
+    // Starts bin/VerboloService --port 0 and ARGUMENTS; false when it does not come up.
+    bool start(QString* error, const QStringList& arguments = {});
     // SIGTERM and wait; the exit code, or -1 when it had to be killed.
     int stop();
     quint16 port() const { return m_port; }
     QString base() const { return QStringLiteral("http://127.0.0.1:%1").arg(m_port); }
     qint64 pid() const { return m_process.processId(); }
+    // The service's resident memory in KB (VmRSS), or -1.
+    qint64 residentKb() const;
     // Everything the service wrote on stderr so far.
     QString log();
 
@@ -49,6 +54,12 @@ public:
     {
         m_pages.insert(path, {contentType, body});
     }
+    // PATH answers 302 to LOCATION.
+    void setRedirect(const QString& path, const QByteArray& location) { m_redirects.insert(path, location); }
+    // The query PATH was last asked for with, as sent.
+    QByteArray lastQuery(const QString& path) const { return m_queries.value(path); }
+    // How often PATH was asked for.
+    int hits(const QString& path) const { return m_hits.value(path); }
 
 protected:
     bool handleRequest(const QHttpServerRequest& request, QTcpSocket* socket) override;
@@ -56,6 +67,9 @@ protected:
 
 private:
     QHash<QString, QPair<QByteArray, QByteArray>> m_pages;
+    QHash<QString, QByteArray> m_redirects;
+    QHash<QString, QByteArray> m_queries;
+    QHash<QString, int> m_hits;
     quint16 m_port = 0;
 };
 
@@ -64,5 +78,8 @@ HttpResult HttpPost(QNetworkAccessManager& nam, const QString& url, const QByteA
                     const QByteArray& soapAction, bool withAction = true);
 // A request written by hand on a raw socket; the whole answer.
 QByteArray RawRequest(quint16 port, const QByteArray& request);
+// One answer read from SOCKET: its head and the body its Content-Length
+// announces, or what came within TIMEOUTMS. Bytes after it stay in REST.
+QByteArray ReadAnswer(QTcpSocket& socket, QByteArray& rest, int timeoutMs = 10000);
 // The text of the first element named NAME in XML.
 QString ElementText(const QByteArray& xml, const QString& name);

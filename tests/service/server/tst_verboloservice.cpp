@@ -9,6 +9,7 @@
 #include "core/soap/textservices.h"
 
 #include <QDir>
+#include <QTcpSocket>
 #include <QNetworkAccessManager>
 #include <QStandardPaths>
 #include <QtTest>
@@ -247,12 +248,23 @@ private slots:
         }
     }
 
-    // Debian's SOAP::Lite, reading each description itself.
-    void thirdPartyClient()
+    // Third-party SOAP clients, each reading the descriptions itself: Perl's
+    // SOAP::Lite, and PHP's SoapClient, which asks for the description with
+    // "Connection: close" and reads it to the end of the connection.
+    void thirdPartyClients_data()
     {
-        const QString perl = QStandardPaths::findExecutable(QStringLiteral("perl"));
-        QVERIFY2(!perl.isEmpty(), "perl is not installed");
-        const QString script = QStringLiteral(VERBOLO_SOURCE_DIR "/tests/service/server/soaplite_client.pl");
+        QTest::addColumn<QString>("program");
+        QTest::addColumn<QString>("script");
+        QTest::newRow("SOAP::Lite") << "perl" << "soaplite_client.pl";
+        QTest::newRow("PHP SoapClient") << "php" << "php_soapclient.php";
+    }
+    void thirdPartyClients()
+    {
+        QFETCH(QString, program);
+        QFETCH(QString, script);
+        const QString executable = QStandardPaths::findExecutable(program);
+        QVERIFY2(!executable.isEmpty(), qPrintable(program + QStringLiteral(" is not installed")));
+        const QString scriptPath = QStringLiteral(VERBOLO_SOURCE_DIR "/tests/service/server/") + script;
         // Straight to 127.0.0.1, whatever proxy the machine names.
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         for (const char* name : {"http_proxy", "HTTP_PROXY", "https_proxy", "HTTPS_PROXY", "all_proxy", "ALL_PROXY"})
@@ -263,17 +275,85 @@ private slots:
         for (const auto& [path, server] : services) {
             QProcess p;
             p.setProcessEnvironment(env);
-            p.start(perl, {script, url(path), server, QStringLiteral("es_it"), QStringLiteral("El café negro, 日本語.")});
-            QVERIFY(p.waitForFinished(30000));
+            p.start(executable, {scriptPath, url(path), server, QStringLiteral("es_it"), QStringLiteral("El café negro, 日本語.")});
+            QVERIFY2(p.waitForFinished(30000), qPrintable(program + QStringLiteral(" hangs on service ") + server));
             QVERIFY2(p.exitCode() == 0, p.readAllStandardError().constData());
             QCOMPARE(QString::fromUtf8(p.readAllStandardOutput()).trimmed(), QStringLiteral("Il caffè nero, 日本語."));
         }
         QProcess p;
         p.setProcessEnvironment(env);
-        p.start(perl, {script, url(services[0].first), QStringLiteral("1"), QStringLiteral("de_en"), QStringLiteral("Hallo")});
+        p.start(executable, {scriptPath, url(services[0].first), QStringLiteral("1"), QStringLiteral("de_en"), QStringLiteral("Hallo")});
         QVERIFY(p.waitForFinished(30000));
         QVERIFY(p.exitCode() != 0);
         QVERIFY(p.readAllStandardError().contains("Translation from German to English is not available"));
+    }
+
+    // After an answer the connection is closed when the client asks for it
+    // (and the answer says so), kept open otherwise.
+    void connectionAfterAnswer_data()
+    {
+        QTest::addColumn<QByteArray>("request");
+        QTest::addColumn<bool>("closes");
+        QTest::addColumn<QByteArray>("connection");
+        const QByteArray wsdl = "GET /sd/BabelFishService.wsdl HTTP/1.";
+        QTest::newRow("1.1") << wsdl + "1\r\nHost: 127.0.0.1\r\n\r\n" << false << QByteArray();
+        QTest::newRow("1.1 close") << wsdl + "1\r\nHost: 127.0.0.1\r\nConnection: close\r\n\r\n" << true
+                                   << QByteArray("close");
+        QTest::newRow("1.0") << wsdl + "0\r\nHost: 127.0.0.1\r\n\r\n" << true << QByteArray("close");
+        QTest::newRow("1.0 keep-alive") << wsdl + "0\r\nHost: 127.0.0.1\r\nConnection: keep-alive\r\n\r\n" << false
+                                        << QByteArray("keep-alive");
+    }
+    void connectionAfterAnswer()
+    {
+        QFETCH(QByteArray, request);
+        QFETCH(bool, closes);
+        QFETCH(QByteArray, connection);
+        QTcpSocket socket;
+        socket.connectToHost(QHostAddress::LocalHost, m_service.port());
+        QVERIFY(socket.waitForConnected(5000));
+        QByteArray rest;
+        for (int round = 0; round < (closes ? 1 : 2); ++round) {
+            socket.write(request);
+            const QByteArray answer = ReadAnswer(socket, rest);
+            QVERIFY2(answer.startsWith("HTTP/1.1 200") && answer.endsWith("</definitions>\n"), answer.constData());
+            const QByteArray head = answer.left(answer.indexOf("\r\n\r\n") + 2);
+            if (connection.isEmpty())
+                QVERIFY(!head.contains("Connection:"));
+            else
+                QVERIFY2(head.contains("\r\nConnection: " + connection + "\r\n"), head.constData());
+        }
+        if (closes)
+            QVERIFY(socket.state() == QAbstractSocket::UnconnectedState || socket.waitForDisconnected(3000));
+        else
+            QCOMPARE(socket.state(), QAbstractSocket::ConnectedState);
+    }
+
+    // Requests sent one after another on one connection are answered in
+    // that order, though the first takes longest.
+    void pipelinedAnswersInOrder()
+    {
+        auto post = [](const QByteArray& body) {
+            return "POST /soap/babelfish HTTP/1.1\r\nHost: 127.0.0.1\r\nSOAPAction: " + BabelAction
+                + "\r\nContent-Type: text/xml\r\nContent-Length: " + QByteArray::number(body.size()) + "\r\n\r\n" + body;
+        };
+        QString longText;
+        for (int i = 0; i < 600; ++i)
+            longText += QStringLiteral("Le chat noir mange une pomme %1. ").arg(i);
+        QTcpSocket socket;
+        socket.connectToHost(QHostAddress::LocalHost, m_service.port());
+        QVERIFY(socket.waitForConnected(5000));
+        socket.write(post(BabelFish("fr_en", longText, false)) + post(BabelFish("fr_en", QStringLiteral("Le livre."), false))
+                     + "GET / HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n" + post(BabelFish("fr_es", QStringLiteral("Le chien."), false)));
+        QByteArray rest;
+        QStringList answers;
+        for (int i = 0; i < 4; ++i) {
+            const QByteArray a = ReadAnswer(socket, rest, 60000);
+            answers << QString::fromUtf8(a.mid(a.indexOf("\r\n\r\n") + 4));
+        }
+        QVERIFY2(answers[0].contains(QStringLiteral("The black cat eats an apple 599.")), qPrintable(answers[0].left(300)));
+        QCOMPARE(ElementText(answers[1].toUtf8(), QStringLiteral("return")), QStringLiteral("The book."));
+        QVERIFY2(answers[2].contains(QStringLiteral("local translation service is running")), qPrintable(answers[2]));
+        QCOMPARE(ElementText(answers[3].toUtf8(), QStringLiteral("return")), QStringLiteral("El perro."));
     }
 
     // Twenty clients at once: each gets its own text back.

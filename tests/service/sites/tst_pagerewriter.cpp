@@ -57,6 +57,46 @@ private slots:
         QCOMPARE(RewritePage(html, page, &Through), base + expected);
     }
 
+    // GET forms go through the site (as a link would); POST forms go to
+    // their origin; a form without an action gets the page's own address.
+    // Without a way through the site only that missing action is filled in.
+    void forms_data()
+    {
+        QTest::addColumn<QString>("html");
+        QTest::addColumn<QString>("throughSite");
+        QTest::addColumn<QString>("plain");  // empty: as it was
+        const QString self = QStringLiteral("http://origin.test/dir/page.html");
+        QTest::newRow("GET, relative") << "<form action=\"find?x=1\"><input name=q></form>"
+                                       << "<form action=\"FORM:http://origin.test/dir/find?x=1\"><input name=q></form>" << "";
+        QTest::newRow("method named, single quotes") << "<FORM Method='get' ACTION='/s'>"
+                                                      << "<FORM Method='get' ACTION=\"FORM:http://origin.test/s\">" << "";
+        QTest::newRow("no action") << "<form class=f>" << "<form action=\"FORM:" + self + "\" class=f>"
+                                   << "<form action=\"" + self + "\" class=f>";
+        QTest::newRow("bare action") << "<form action>" << "<form action=\"FORM:" + self + "\">"
+                                     << "<form action=\"" + self + "\">";
+        QTest::newRow("POST stays") << "<form method=post action=\"login\">" << "<form method=post action=\"login\">" << "";
+        QTest::newRow("POST without action") << "<form method=POST>" << "<form action=\"" + self + "\" method=POST>"
+                                             << "<form action=\"" + self + "\" method=POST>";
+        QTest::newRow("button of a GET form")
+            << "<form action=a><button formaction=\"b.html\">b</button></form>"
+            << "<form action=\"FORM:http://origin.test/dir/a\"><button formaction=\"FORM:http://origin.test/dir/b.html\">b</button></form>"
+            << "";
+        QTest::newRow("button posts") << "<form action=a><input type=submit formaction=b formmethod=post></form>"
+                                      << "<form action=\"FORM:http://origin.test/dir/a\"><input type=submit formaction=b formmethod=post></form>"
+                                      << "";
+        QTest::newRow("mail form stays") << "<form action=\"mailto:x@y\">" << "<form action=\"mailto:x@y\">" << "";
+    }
+    void forms()
+    {
+        QFETCH(QString, html);
+        QFETCH(QString, throughSite);
+        QFETCH(QString, plain);
+        const QString base = QStringLiteral("<base href=\"http://origin.test/dir/page.html\">");
+        const auto form = [](const QUrl& u) { return "FORM:" + u.toEncoded(); };
+        QCOMPARE(RewritePage(html, page, &Through, form), base + throughSite);
+        QCOMPARE(RewritePage(html, page), base + (plain.isEmpty() ? html : plain));
+    }
+
     void entities()
     {
         QCOMPARE(DecodeHtmlEntities(QStringLiteral("a&amp;b&#233;&#xE9;&lt;&unknown;&")), QStringLiteral("a&béé<&unknown;&"));

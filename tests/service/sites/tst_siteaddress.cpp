@@ -138,6 +138,34 @@ private slots:
             QCOMPARE(again->page, QUrl(QStringLiteral("http://127.0.0.1:18799/dir/b.html?x=1&y=2")));
         }
     }
+
+    // A GET form's action through a site: submitted with its fields, it
+    // leads to the site address of the action with those fields as query.
+    void formsComeBackThroughTheSite()
+    {
+        const SiteBases bases = SiteBases::fromServices(ServicesConfig(), AddressProgram::MainProgram);
+        for (int site : {2, 5, 6, 7}) {
+            const auto page = AsSent(TranslatedPageAddress(bases, site, QStringLiteral("fr"), QStringLiteral("en"),
+                                                           QStringLiteral("http://127.0.0.1:18799/a.html")));
+            QVERIFY(page && page->ok());
+            const QUrl action(QStringLiteral("http://127.0.0.1:18799/search?old=1#top"));
+            const QUrl formAddress(QString::fromUtf8(page->formActionFor("127.0.0.1:8711", action)));
+            // The browser keeps the path and puts the fields in the query.
+            const auto submission =
+                RecognizeFormSubmission(formAddress.path(), QByteArray("q=caf%C3%A9&&n=2"), "localhost:8711");
+            QVERIFY(submission.has_value());
+            QVERIFY2(submission->error.isEmpty(), qPrintable(submission->error));
+            QVERIFY2(submission->location.startsWith("http://localhost:8711/"), submission->location.constData());
+            const auto again = AsSent(QString::fromUtf8(submission->location));
+            QVERIFY2(again && again->ok(), submission->location.constData());
+            QCOMPARE(again->site, site);
+            QCOMPARE(again->source, QStringLiteral("fr"));
+            QCOMPARE(again->page, QUrl(QStringLiteral("http://127.0.0.1:18799/search?q=caf%C3%A9&&n=2")));
+        }
+        QVERIFY(!RecognizeFormSubmission(QStringLiteral("/translate_c"), QByteArray("q=1"), "h"));
+        const auto forged = RecognizeFormSubmission(QStringLiteral("/verbolo-form/bm90IGEgc2l0ZQ"), QByteArray(), "h");
+        QVERIFY(forged && !forged->error.isEmpty() && forged->location.isEmpty());
+    }
 };
 
 QTEST_GUILESS_MAIN(TestSiteAddress)

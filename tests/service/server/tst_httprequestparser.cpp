@@ -1,0 +1,147 @@
+// Reading HTTP requests out of a connection's bytes: framing, pipelining,
+// keep-alive, and the refusals for what passes the limits or is not HTTP.
+#include "service/httprequestparser.h"
+
+#include <QtTest>
+
+using namespace verbolo::service;
+
+namespace {
+
+// Everything the parser reports for BYTES given in pieces of STEP bytes
+// (0: all at once): "head", then "request METHOD TARGET BODY keep|close"
+// for each request, "failed STATUS" at the end of a failure.
+QStringList Run(const QByteArray& bytes, int step, HttpParserLimits limits = {})
+{
+    HttpRequestParser parser(limits);
+    QStringList events;
+    for (qsizetype at = 0; at < bytes.size() || at == 0;) {
+        const qsizetype n = step == 0 ? bytes.size() : qMin<qsizetype>(step, bytes.size() - at);
+        parser.append(bytes.mid(at, n));
+        at += n;
+        for (;;) {
+            const HttpRequestParser::Step s = parser.parse();
+            if (s == HttpRequestParser::Step::NeedMore)
+                break;
+            if (s == HttpRequestParser::Step::Failed) {
+                events << QStringLiteral("failed %1").arg(parser.errorStatus());
+                return events;
+            }
+            if (s == HttpRequestParser::Step::HeadReady) {
+                events << QStringLiteral("head");
+                continue;
+            }
+            const ParsedRequest r = parser.takeRequest();
+            events << QStringLiteral("request %1 %2 %3 %4")
+                          .arg(QString::fromLatin1(r.method), QString::fromLatin1(r.target), QString::fromLatin1(r.body),
+                               r.keepAlive() ? QStringLiteral("keep") : QStringLiteral("close"));
+        }
+        if (bytes.isEmpty())
+            break;
+    }
+    if (parser.inRequest())
+        events << QStringLiteral("partial");
+    return events;
+}
+
+} // namespace
+
+class TestHttpRequestParser : public QObject {
+    Q_OBJECT
+
+private slots:
+    void requests_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QStringList>("events");
+        QTest::newRow("GET 1.1 stays open") << QByteArray("GET /a?b=c HTTP/1.1\r\nHost: h\r\n\r\n")
+                                            << QStringList{"head", "request GET /a?b=c  keep"};
+        QTest::newRow("Connection: close") << QByteArray("GET / HTTP/1.1\r\nHost: h\r\nConnection: Keep-Alive, Close\r\n\r\n")
+                                           << QStringList{"head", "request GET /  close"};
+        QTest::newRow("HTTP/1.0 closes") << QByteArray("GET / HTTP/1.0\r\n\r\n") << QStringList{"head", "request GET /  close"};
+        QTest::newRow("HTTP/1.0 keep-alive") << QByteArray("GET / HTTP/1.0\r\nConnection: keep-alive\r\n\r\n")
+                                             << QStringList{"head", "request GET /  keep"};
+        QTest::newRow("bare line feeds") << QByteArray("GET / HTTP/1.1\nHost: h\n\n") << QStringList{"head", "request GET /  keep"};
+        QTest::newRow("Content-Length body")
+            << QByteArray("POST /s HTTP/1.1\r\nHost: h\r\nContent-Length: 5\r\n\r\nhello")
+            << QStringList{"head", "request POST /s hello keep"};
+        QTest::newRow("chunked with extension and trailer")
+            << QByteArray("POST /s HTTP/1.1\r\nHost: h\r\nTransfer-Encoding: chunked\r\n\r\n"
+                          "3;x=y\r\nhel\r\nA\r\nlo, world!\r\n0\r\nX-Sum: 1\r\n\r\n")
+            << QStringList{"head", "request POST /s hello, world! keep"};
+        // Requests one after another in the same bytes come out whole and in order;
+        // the blank line a client puts after a body is passed over.
+        QTest::newRow("pipelined") << QByteArray("POST /1 HTTP/1.1\r\nContent-Length: 2\r\n\r\nab\r\n"
+                                                 "GET /2 HTTP/1.1\r\n\r\nGET /3 HTTP/1.1\r\nConnection: close\r\n\r\n")
+                                   << QStringList{"head", "request POST /1 ab keep", "head", "request GET /2  keep",
+                                                  "head", "request GET /3  close"};
+        QTest::newRow("incomplete body") << QByteArray("POST / HTTP/1.1\r\nContent-Length: 10\r\n\r\nabc")
+                                         << QStringList{"head", "partial"};
+        QTest::newRow("incomplete head") << QByteArray("GET / HTTP/1.1\r\nHo") << QStringList{"partial"};
+    }
+    // Whole, and one byte at a time: the same requests.
+    void requests()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QStringList, events);
+        QCOMPARE(Run(bytes, 0), events);
+        QCOMPARE(Run(bytes, 1), events);
+        QCOMPARE(Run(bytes, 7), events);
+    }
+
+    void refusals_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QStringList>("events");
+        // The head is handed out before a body over the limit is refused: a
+        // wrong Host can be answered first, and nothing of the body is kept.
+        QTest::newRow("announced body too large")
+            << QByteArray("POST / HTTP/1.1\r\nContent-Length: 1025\r\n\r\nab") << QStringList{"head", "failed 413"};
+        QTest::newRow("chunked body grows too large")
+            << QByteArray("POST / HTTP/1.1\r\nTransfer-Encoding: chunked\r\n\r\n400\r\n") + QByteArray(1024, 'a')
+                   + "\r\n1\r\nb\r\n0\r\n\r\n"
+            << QStringList{"head", "failed 413"};
+        QTest::newRow("head too large, unfinished") << "GET / HTTP/1.1\r\nX: " + QByteArray(600, 'a')
+                                                    << QStringList{"failed 431"};
+        QTest::newRow("not HTTP") << QByteArray("HELLO\r\n\r\n") << QStringList{"failed 400"};
+        QTest::newRow("HTTP/2") << QByteArray("GET / HTTP/2.0\r\n\r\n") << QStringList{"failed 505"};
+        QTest::newRow("gzip coding") << QByteArray("POST / HTTP/1.1\r\nTransfer-Encoding: gzip, chunked\r\n\r\n")
+                                     << QStringList{"head", "failed 501"};
+        QTest::newRow("length and chunked") << QByteArray("POST / HTTP/1.1\r\nContent-Length: 3\r\nTransfer-Encoding: chunked\r\n\r\n")
+                                            << QStringList{"head", "failed 400"};
+        QTest::newRow("two lengths") << QByteArray("POST / HTTP/1.1\r\nContent-Length: 3\r\nContent-Length: 4\r\n\r\nabcd")
+                                     << QStringList{"head", "failed 400"};
+        QTest::newRow("negative length") << QByteArray("POST / HTTP/1.1\r\nContent-Length: -1\r\n\r\n")
+                                         << QStringList{"head", "failed 400"};
+        QTest::newRow("folded header") << QByteArray("GET / HTTP/1.1\r\nX: a\r\n b\r\n\r\n") << QStringList{"failed 400"};
+        QTest::newRow("blank before colon") << QByteArray("GET / HTTP/1.1\r\nHost : h\r\n\r\n") << QStringList{"failed 400"};
+        QTest::newRow("bad chunk size") << QByteArray("POST / HTTP/1.1\r\nTransfer-Encoding: chunked\r\n\r\nzz\r\n")
+                                        << QStringList{"head", "failed 400"};
+        QTest::newRow("chunk longer than said") << QByteArray("POST / HTTP/1.1\r\nTransfer-Encoding: chunked\r\n\r\n1\r\nabc\r\n")
+                                                << QStringList{"head", "failed 400"};
+    }
+    void refusals()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QStringList, events);
+        const HttpParserLimits small{512, 1024, 100};
+        QCOMPARE(Run(bytes, 0, small), events);
+        QCOMPARE(Run(bytes, 1, small), events);
+    }
+
+    // A refused body is not kept: the parser holds no more than a read's worth.
+    void failedParserKeepsNothing()
+    {
+        HttpRequestParser parser(HttpParserLimits{512, 1024, 100});
+        parser.append("POST / HTTP/1.1\r\nContent-Length: 999999999\r\n\r\n");
+        QCOMPARE(parser.parse(), HttpRequestParser::Step::HeadReady);
+        QCOMPARE(parser.parse(), HttpRequestParser::Step::Failed);
+        parser.append(QByteArray(100000, 'a'));
+        QCOMPARE(parser.parse(), HttpRequestParser::Step::Failed);
+        QCOMPARE(parser.bodyBytes(), 0);
+        QVERIFY(parser.errorText().contains(QStringLiteral("larger than the 1 KB")));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestHttpRequestParser)
+#include "tst_httprequestparser.moc"

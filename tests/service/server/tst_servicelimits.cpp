@@ -1,0 +1,315 @@
+// VerboloService against clients that would take its memory or its
+// connections: a wrong Host with a huge body, a 512 MB body streamed in,
+// a client that sends a byte at a time, a connection left idle, and a flood
+// of connections that never finish their requests. The service runs as its
+// own program with short time limits; its resident memory is read from
+// /proc while the clients push.
+#include "servicefixture.h"
+
+#include <QElapsedTimer>
+#include <QtTest>
+
+#include <cerrno>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+// A plain blocking socket on 127.0.0.1:PORT, or -1.
+int Connect(quint16 port)
+{
+    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0)
+        return -1;
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_port = htons(port);
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+bool SendAll(int fd, const QByteArray& bytes)
+{
+    qsizetype at = 0;
+    while (at < bytes.size()) {
+        const ssize_t n = ::send(fd, bytes.constData() + at, size_t(bytes.size() - at), MSG_NOSIGNAL);
+        if (n <= 0)
+            return false;
+        at += n;
+    }
+    return true;
+}
+
+// What FD receives within TIMEOUTMS, up to the end of the connection; CLOSED
+// tells whether the service closed it.
+QByteArray Receive(int fd, int timeoutMs, bool* closed = nullptr)
+{
+    QByteArray got;
+    QElapsedTimer t;
+    t.start();
+    if (closed)
+        *closed = false;
+    for (;;) {
+        const qint64 left = timeoutMs - t.elapsed();
+        pollfd p{fd, POLLIN, 0};
+        if (::poll(&p, 1, int(qBound(qint64(0), left, qint64(50)))) <= 0) {
+            if (left <= 0)
+                break;
+            continue;
+        }
+        char buffer[65536];
+        const ssize_t n = ::recv(fd, buffer, sizeof buffer, 0);
+        if (n <= 0) {
+            if (closed)
+                *closed = true;
+            break;
+        }
+        got.append(buffer, n);
+    }
+    return got;
+}
+
+QByteArray SoapCall(const QByteArray& text)
+{
+    const QByteArray body = "<?xml version=\"1.0\"?><soap:Envelope xmlns:soap=\"http://schemas.xmlsoap.org/soap/envelope/\">"
+                            "<soap:Body><m:BabelFish xmlns:m=\"urn:xmethodsBabelFish\"><translationmode>fr_en</translationmode>"
+                            "<sourcedata>" + text + "</sourcedata></m:BabelFish></soap:Body></soap:Envelope>";
+    return "POST /soap/babelfish HTTP/1.1\r\nHost: 127.0.0.1\r\nSOAPAction: \"urn:xmethodsBabelFish#BabelFish\"\r\n"
+           "Content-Type: text/xml\r\nContent-Length: " + QByteArray::number(body.size()) + "\r\n\r\n" + body;
+}
+
+} // namespace
+
+class TestServiceLimits : public QObject {
+    Q_OBJECT
+    ServiceProcess m_service;
+    qint64 m_baseKb = 0;
+
+    // A call from an ordinary client, answered while the others push.
+    void verifyServed()
+    {
+        QElapsedTimer t;
+        t.start();
+        const QByteArray answer = RawRequest(m_service.port(), SoapCall("Le chien."));
+        QVERIFY2(answer.startsWith("HTTP/1.1 200") && answer.contains("The dog."), answer.constData());
+        QVERIFY2(t.elapsed() < 8000, "an ordinary call waited behind the others");
+    }
+
+    void verifyMemoryBounded(const char* when)
+    {
+        const qint64 kb = m_service.residentKb();
+        QVERIFY(kb > 0);
+        QVERIFY2(kb < m_baseKb + 100 * 1024,
+                 qPrintable(QStringLiteral("%1: %2 MB resident, %3 MB at the start")
+                                .arg(QLatin1String(when)).arg(kb / 1024).arg(m_baseKb / 1024)));
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QString error;
+        QVERIFY2(m_service.start(&error, {QStringLiteral("--request-time-limit"), QStringLiteral("1.5"),
+                                          QStringLiteral("--idle-time-limit"), QStringLiteral("2")}),
+                 qPrintable(error));
+        verifyServed();  // the chains are up
+        m_baseKb = m_service.residentKb();
+    }
+
+    void cleanupTestCase() { QCOMPARE(m_service.stop(), 0); }
+
+    // A wrong Host is refused on its head: the 256 MB the client announces
+    // are never waited for.
+    void wrongHostRefusedBeforeBody()
+    {
+        const int fd = Connect(m_service.port());
+        QVERIFY(fd >= 0);
+        QVERIFY(SendAll(fd, "POST /soap/babelfish HTTP/1.1\r\nHost: evil.example\r\nContent-Length: 268435456\r\n\r\n"));
+        bool closed = false;
+        const QByteArray answer = Receive(fd, 5000, &closed);
+        ::close(fd);
+        QVERIFY2(answer.startsWith("HTTP/1.1 403"), answer.constData());
+        QVERIFY(answer.contains("Connection: close\r\n"));
+        QVERIFY(closed);
+    }
+
+    // 512 MB streamed at the service, announced or chunked: refused with 413
+    // once the limit is passed, and the service's memory stays where it was.
+    void hugeBody_data()
+    {
+        QTest::addColumn<bool>("chunked");
+        QTest::newRow("announced") << false;
+        QTest::newRow("chunked") << true;
+    }
+    void hugeBody()
+    {
+        QFETCH(bool, chunked);
+        constexpr qint64 total = 512LL * 1024 * 1024;
+        const int fd = Connect(m_service.port());
+        QVERIFY(fd >= 0);
+        QVERIFY(SendAll(fd, "POST /soap/babelfish HTTP/1.1\r\nHost: 127.0.0.1\r\nSOAPAction: \"\"\r\n"
+                            + (chunked ? QByteArray("Transfer-Encoding: chunked")
+                                       : "Content-Length: " + QByteArray::number(total))
+                            + "\r\n\r\n"));
+        const QByteArray piece(256 * 1024, 'a');
+        const QByteArray chunk = chunked ? "40000\r\n" + piece + "\r\n" : piece;
+        QByteArray answer;
+        qint64 sent = 0;
+        qint64 peakKb = 0;
+        QElapsedTimer t;
+        t.start();
+        qsizetype offset = 0;  // into the piece being sent
+        while (sent < total && t.elapsed() < 60000 && !answer.contains("\r\n\r\n")) {
+            pollfd p{fd, POLLIN | POLLOUT, 0};
+            if (::poll(&p, 1, 200) <= 0)
+                continue;
+            if (p.revents & POLLIN) {
+                char buffer[4096];
+                const ssize_t n = ::recv(fd, buffer, sizeof buffer, 0);
+                if (n <= 0)
+                    break;
+                answer.append(buffer, n);
+            } else if (p.revents & POLLOUT) {
+                const ssize_t n = ::send(fd, chunk.constData() + offset, size_t(chunk.size() - offset),
+                                         MSG_NOSIGNAL | MSG_DONTWAIT);
+                if (n < 0 && errno != EAGAIN)
+                    break;
+                if (n > 0) {
+                    sent += n;
+                    offset = (offset + n) % chunk.size();
+                }
+            } else {
+                break;
+            }
+            if ((sent / piece.size()) % 16 == 0)
+                peakKb = qMax(peakKb, m_service.residentKb());
+        }
+        answer += Receive(fd, 3000);
+        ::close(fd);
+        QVERIFY2(answer.startsWith("HTTP/1.1 413"), answer.left(300).constData());
+        QVERIFY(answer.contains("larger than the 8 MB this service accepts"));
+        QVERIFY2(sent < total, "the service read the whole body");
+        peakKb = qMax(peakKb, m_service.residentKb());
+        QVERIFY2(peakKb < m_baseKb + 100 * 1024,
+                 qPrintable(QStringLiteral("%1 MB resident at most, %2 MB at the start").arg(peakKb / 1024).arg(m_baseKb / 1024)));
+        verifyServed();
+    }
+
+    // A client that sends a byte at a time is cut off with 408 when the
+    // request time is over, and the connection is closed.
+    void slowSender()
+    {
+        const int fd = Connect(m_service.port());
+        QVERIFY(fd >= 0);
+        const QByteArray request = SoapCall("Le chat noir mange une pomme.");
+        QByteArray answer;
+        QElapsedTimer t;
+        t.start();
+        for (qsizetype i = 0; i < request.size() && i < 100 && answer.isEmpty(); ++i) {
+            if (!SendAll(fd, request.mid(i, 1)))
+                break;
+            answer += Receive(fd, 200);
+        }
+        bool closed = false;
+        answer += Receive(fd, 5000, &closed);
+        ::close(fd);
+        QVERIFY2(answer.startsWith("HTTP/1.1 408"), answer.constData());
+        QVERIFY(answer.contains("did not arrive whole within 1.5 seconds"));
+        QVERIFY(closed);
+        QVERIFY2(t.elapsed() < 6000, qPrintable(QString::number(t.elapsed())));
+    }
+
+    // A client that closes its sending side after its request (as
+    // "printf ... | nc -N" does) still reads an answer that is ready at once.
+    void halfClosedClientAnswered()
+    {
+        for (int i = 0; i < 5; ++i) {
+            const int fd = Connect(m_service.port());
+            QVERIFY(fd >= 0);
+            QVERIFY(SendAll(fd, "GET /sd/BabelFishService.wsdl HTTP/1.0\r\nHost: 127.0.0.1\r\n\r\n"));
+            ::shutdown(fd, SHUT_WR);
+            bool closed = false;
+            const QByteArray answer = Receive(fd, 5000, &closed);
+            ::close(fd);
+            QVERIFY2(answer.startsWith("HTTP/1.1 200") && answer.endsWith("</definitions>\n"), answer.constData());
+            QVERIFY(closed);
+        }
+    }
+
+    // A kept-alive connection is closed once it has been idle for the time limit.
+    void idleConnectionClosed()
+    {
+        const int fd = Connect(m_service.port());
+        QVERIFY(fd >= 0);
+        QVERIFY(SendAll(fd, "GET / HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n"));
+        bool closed = false;
+        const QByteArray first = Receive(fd, 1000, &closed);
+        QVERIFY2(first.startsWith("HTTP/1.1 200") && !closed, first.constData());
+        QElapsedTimer t;
+        t.start();
+        Receive(fd, 6000, &closed);
+        ::close(fd);
+        QVERIFY(closed);
+        QVERIFY2(t.elapsed() > 800, "closed before it was idle");
+    }
+
+    // Connections that never finish their requests, more than the service
+    // keeps open: it makes room by closing the longest idle ones (with a
+    // status, as they had begun a request), serves an ordinary client
+    // meanwhile, and keeps its memory. A service of its own, with the usual
+    // time limits, so that none of them times out meanwhile.
+    void halfOpenFlood()
+    {
+        ServiceProcess service;
+        QString error;
+        QVERIFY2(service.start(&error), qPrintable(error));
+        const QByteArray call = SoapCall("Le chien.");
+        QVERIFY(RawRequest(service.port(), call).contains("The dog."));
+        const qint64 baseKb = service.residentKb();
+
+        std::vector<int> flood;
+        // Half of them stop within the head, half within a body they announce at 1 MB.
+        const QByteArray part(32 * 1024, 'a');
+        const QByteArray inHead = "POST /soap/babelfish HTTP/1.1\r\nHost: 127.0.0.1\r\nX-Padding: " + part;
+        const QByteArray inBody = "POST /soap/babelfish HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Length: 1000000\r\n\r\n" + part;
+        for (int i = 0; i < 400; ++i) {
+            const int fd = Connect(service.port());
+            if (fd < 0)
+                break;
+            flood.push_back(fd);
+            SendAll(fd, i % 2 ? inBody : inHead);
+        }
+        QCOMPARE(int(flood.size()), 400);
+        QElapsedTimer t;
+        t.start();
+        const QByteArray answer = RawRequest(service.port(), call);
+        QVERIFY2(answer.startsWith("HTTP/1.1 200") && answer.contains("The dog."), answer.constData());
+        QVERIFY(t.elapsed() < 8000);
+        const qint64 kb = service.residentKb();
+        QVERIFY2(kb < baseKb + 100 * 1024, qPrintable(QStringLiteral("%1 MB resident, %2 MB before the flood")
+                                                          .arg(kb / 1024).arg(baseKb / 1024)));
+        int closedByService = 0;
+        int told503 = 0;
+        for (const int fd : flood) {
+            bool closed = false;
+            const QByteArray got = Receive(fd, 1, &closed);
+            closedByService += closed ? 1 : 0;
+            told503 += got.startsWith("HTTP/1.1 503") ? 1 : 0;
+        }
+        for (const int fd : flood)
+            ::close(fd);
+        // At most 256 stay open, the ordinary client's among them.
+        QVERIFY2(closedByService >= 400 + 1 - 256, qPrintable(QString::number(closedByService)));
+        QVERIFY2(told503 >= closedByService - 5, qPrintable(QStringLiteral("%1 of %2").arg(told503).arg(closedByService)));
+        QCOMPARE(service.stop(), 0);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestServiceLimits)
+#include "tst_servicelimits.moc"
