@@ -1,0 +1,60 @@
+// The children of bench_startup that link Qt WebEngine: a bare window with a
+// QWebEngineView, and Runeview's window. Both start as a program that needs
+// Qt WebEngine at once must: with the shared OpenGL contexts set before the
+// application object. They load BENCH_DIR's "Result.htm" and report their
+// window's first paint and the moment the page shows.
+#include "startupprobe.h"
+#include "viewer/encodedfilescheme.h"
+#include "viewer/viewerwindow.h"
+#include "web/browser.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QUrl>
+#include <QWebEngineView>
+
+#include <cstdio>
+
+using namespace startupprobe;
+
+int main(int argc, char* argv[])
+{
+    const QByteArray mode = argc > 1 ? QByteArray(argv[1]) : QByteArray();
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    if (mode == "--child-runeview")
+        verbolo::EncodedFileScheme::registerScheme();
+    QApplication app(argc, argv);
+    const QString dir = qEnvironmentVariable("BENCH_DIR");
+    QWidget* window = nullptr;
+    QWidget* pageArea = nullptr;
+    if (mode == "--child-runeview") {
+        verbolo::SetBrowserModulePath(QStringLiteral(VERBOLO_BIN_DIR "/libverbolo_webengine.so"));
+        auto* form = new verbolo::TForm1(dir);
+        window = form;
+        pageArea = form->WB1;
+    } else if (mode == "--child-bareweb") {
+        auto* view = new QWebEngineView;
+        view->resize(718, 540);
+        view->load(QUrl::fromLocalFile(QDir(dir).filePath(QStringLiteral("Result.htm"))));
+        window = pageArea = view;
+    } else {
+        std::fprintf(stderr, "usage: bench_startup_web --child-runeview | --child-bareweb\n");
+        return 2;
+    }
+    if (!pageArea)
+        return 3;
+    FirstPaint watcher(window, [pageArea] {
+        Report("painted", 0);
+        new PagePainted(pageArea, [](bool ok) {
+            if (!ok) {
+                std::fprintf(stderr, "the page never showed\n");
+                std::_Exit(4);
+            }
+            Report("page", 0);
+            QCoreApplication::exit(0);
+        });
+    });
+    window->show();
+    const int rc = app.exec();
+    std::_Exit(rc);
+}
