@@ -4,6 +4,8 @@
 //  1. CPU time per minute while the browser holds 20 tabs (goal: under 1% of
 //     one core), against the same program idling with a 75 ms timer.
 //  2. The time of one pass with 50 tabs, against a bare /json/list request.
+//  3. A port that answers every list request with 40 MB: CPU time of the
+//     Observer's thread and its growth in memory, against the idle baseline.
 //
 // Usage: bench_observer [seconds per CPU measurement, default 10]
 
@@ -19,6 +21,9 @@
 #include <QFile>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QThread>
 #include <QTimer>
 
 #include <algorithm>
@@ -69,18 +74,73 @@ bool waitFor(const std::function<bool()>& done, int ms)
     return true;
 }
 
+// CPU time of the calling thread alone.
+double threadCpuMs()
+{
+    rusage u{};
+    getrusage(RUSAGE_THREAD, &u);
+    return (u.ru_utime.tv_sec + u.ru_stime.tv_sec) * 1000.0 + (u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1000.0;
+}
+
+double residentMb()
+{
+    QFile f(QStringLiteral("/proc/self/status"));
+    if (!f.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray& line : f.readAll().split('\n'))
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').first().toDouble() / 1024.0;
+    return 0;
+}
+
 struct Cpu {
     double own = 0;
     double browser = 0;
+    double thread = 0;
 };
 
 Cpu measure(int seconds, qint64 browserPid)
 {
     const double own0 = ownCpuMs();
     const double browser0 = browserCpuMs(browserPid);
+    const double thread0 = threadCpuMs();
     spin(seconds * 1000);
-    return {ownCpuMs() - own0, browserCpuMs(browserPid) - browser0};
+    return {ownCpuMs() - own0, browserCpuMs(browserPid) - browser0, threadCpuMs() - thread0};
 }
+
+// A DevTools port gone wrong, on a thread of its own: every request gets a
+// 40 MB body, streamed in 64 KB pieces, with or without Content-Length.
+class FloodPort : public QTcpServer {
+public:
+    static constexpr qint64 Body = 40LL * 1024 * 1024;
+    bool declareLength = true;
+
+protected:
+    void incomingConnection(qintptr fd) override
+    {
+        auto* s = new QTcpSocket(this);
+        s->setSocketDescriptor(fd);
+        auto left = std::make_shared<qint64>(0);
+        const auto pump = [s, left] {
+            static const QByteArray piece(64 * 1024, ' ');
+            while (*left > 0 && s->bytesToWrite() < 256 * 1024) {
+                const qint64 n = std::min<qint64>(*left, piece.size());
+                s->write(piece.constData(), n);
+                *left -= n;
+            }
+        };
+        connect(s, &QTcpSocket::readyRead, s, [this, s, left, pump] {
+            if (!s->readAll().contains("\r\n\r\n") || *left > 0)
+                return;
+            s->write(declareLength ? "HTTP/1.1 200 OK\r\nContent-Length: " + QByteArray::number(Body) + "\r\n\r\n["
+                                   : QByteArray("HTTP/1.0 200 OK\r\n\r\n["));
+            *left = Body - 1;
+            pump();
+        });
+        connect(s, &QTcpSocket::bytesWritten, s, pump);
+        connect(s, &QTcpSocket::disconnected, s, &QObject::deleteLater);
+    }
+};
 
 double median(QList<double> v)
 {
@@ -200,12 +260,45 @@ int main(int argc, char* argv[])
         ParseTargetList(body, &targets);
         parse << t.nsecsElapsed() / 1e6;
     }
-    const double full = median(steady) + median(parse) + median(scan);
+    const double full0 = median(steady) + median(parse) + median(scan);
     std::printf("50 tabs, medians of %d rounds\n", rounds);
     std::printf("  bare /json/list      : %8.3f ms (baseline)\n", median(bare));
     std::printf("  snapshot request     : %8.3f ms (ratio %.2f)\n", median(steady), median(steady) / median(bare));
     std::printf("  parse of the list    : %8.3f ms\n", median(parse));
     std::printf("  pass over 50 windows : %8.3f ms\n", median(scan));
-    std::printf("  one whole pass       : %8.3f ms (ratio %.2f to the bare request)\n", full, full / median(bare));
+    std::printf("  one whole pass       : %8.3f ms (ratio %.2f to the bare request)\n", full0, full0 / median(bare));
+
+    // A port that floods every answer.
+    chromium.stop();
+    for (const bool declared : {true, false}) {
+        QThread thread;
+        QObject anchor;  // where the port's thread runs code
+        anchor.moveToThread(&thread);
+        thread.start();
+        FloodPort* port = nullptr;
+        QMetaObject::invokeMethod(&anchor, [&] {
+            port = new FloodPort;
+            port->declareLength = declared;
+            port->listen(QHostAddress::LocalHost, 0);
+        }, Qt::BlockingQueuedConnection);
+        const double rss0 = residentMb();
+        TDevToolsWindowList list(QUrl(QStringLiteral("http://127.0.0.1:%1").arg(port->serverPort())), QString());
+        TShellWindowObserver observer(&list);
+        observer.setActive(true);
+        int refused = 0;
+        QObject::connect(&list, &TShellWindowList::SnapshotFailed, [&] { ++refused; });
+        const Cpu flood = measure(seconds, 0);
+        const double grown = residentMb() - rss0;
+        QMetaObject::invokeMethod(&anchor, [&] { delete port; }, Qt::BlockingQueuedConnection);
+        thread.quit();
+        thread.wait();
+        const double perMinuteFlood = flood.thread * 60.0 / seconds;
+        std::printf("40 MB answers %s, %d s: %d refused, interval now %d ms\n",
+                    declared ? "with Content-Length" : "to the close", seconds, refused,
+                    observer.Timer()->interval());
+        std::printf("  observer thread      : %8.1f ms CPU per minute (%.3f%% of one core; ratio %.2f to idle)\n",
+                    perMinuteFlood, perMinuteFlood / 600.0, idle.own > 0 ? flood.thread / idle.own : 0.0);
+        std::printf("  memory grown by      : %8.1f MB\n", grown);
+    }
     return 0;
 }

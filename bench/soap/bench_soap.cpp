@@ -4,11 +4,12 @@
 //      same envelope to the same endpoint (goal: ratio at most 1.15);
 //   2. the split run of a 1 MB text in pieces of 3000 characters in the real
 //      window (offscreen) against as many raw posts (goal: at most 1.2).
-#include "common/appmessages.h"
 #include "core/soap/soapenvelope.h"
 #include "core/soap/textservices.h"
 #include "soappeer.h"
 #include "ui/mainwindow.h"
+#include "windowcontrols/windowcontrols.h"
+#include "common/appmessages.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -25,6 +26,7 @@
 #include <vector>
 
 using namespace verbolo;
+using namespace verbolo::controls;
 using verbolo::test::SoapPeer;
 
 namespace {
@@ -139,10 +141,10 @@ int main(int argc, char** argv)
         TfrmMain window(env);
         if (shown)
             window.show();
-        window.Memo1->setPlainText(big);
-        window.Memo1->document()->setModified(true);
+        Memo1(&window)->setPlainText(big);
+        Memo1(&window)->document()->setModified(true);
         // The pane lays its text out once, as after opening a document.
-        window.Memo1->document()->size();
+        Memo1(&window)->document()->size();
         QCoreApplication::processEvents();
         // Raw posts of the same pieces, the baseline, right before the run.
         clock.start();
@@ -150,9 +152,9 @@ int main(int argc, char** argv)
             raw.post(e);
         const qint64 piecesNs = clock.nsecsElapsed();
         clock.start();
-        window.TransBtn->click();
+        TransBtn(&window)->click();
         const qint64 runNs = clock.nsecsElapsed();
-        const bool complete = window.Memo2->toPlainText().size() > big.size();
+        const bool complete = Memo2(&window)->toPlainText().size() > big.size();
         std::printf("split run of 1 MB (%lld pieces, window %s): %.1f ms, raw POSTs: %.1f ms, ratio %.3f (goal <= 1.2)%s\n",
                     static_cast<long long>(pieces.size()), shown ? "shown" : "hidden", ms(runNs), ms(piecesNs),
                     double(runNs) / double(piecesNs), complete ? "" : "  [run incomplete]");

@@ -4,65 +4,108 @@
 
 #include <QDir>
 
+#include <variant>
+
 namespace verbolo {
 
 namespace {
-const QString kSettings = QStringLiteral("Settings");
-const QString kInterface = QStringLiteral("Interface");
-const QString kOptions = QStringLiteral("Options");
+
+// Everything Verbolo.ini holds of the user's choices, as one value.
+struct StoredSettings {
+    PaneSettings panes;
+    QString interfaceLanguage;
+    Options options;
+};
+
+template <class T>
+using FieldOf = T* (*)(StoredSettings&);
+
+// One key of the file: its section, its name, and the field that holds its
+// value, whose type is the key's kind (text, number or yes/no). A key's
+// default is its field's value in a default StoredSettings.
+struct SettingKey {
+    const char* section;
+    const char* name;
+    std::variant<FieldOf<QString>, FieldOf<int>, FieldOf<bool>> field;
+};
+
+// Every key, in the order the close writes them.
+const SettingKey kKeys[] = {
+    {"Settings", "SrcLang", +[](StoredSettings& s) { return &s.panes.srcLang; }},
+    {"Settings", "DstLang", +[](StoredSettings& s) { return &s.panes.dstLang; }},
+    {"Settings", "SrcFont", +[](StoredSettings& s) { return &s.panes.srcFont; }},
+    {"Settings", "DstFont", +[](StoredSettings& s) { return &s.panes.dstFont; }},
+    {"Settings", "SrcFntS", +[](StoredSettings& s) { return &s.panes.srcFntS; }},
+    {"Settings", "DstFntS", +[](StoredSettings& s) { return &s.panes.dstFntS; }},
+    {"Interface", "Language", +[](StoredSettings& s) { return &s.interfaceLanguage; }},
+    {"Options", "MultiThreading", +[](StoredSettings& s) { return &s.options.multiThreading; }},
+    {"Options", "Drag and Drop", +[](StoredSettings& s) { return &s.options.dragAndDrop; }},
+    {"Options", "Load Settings", +[](StoredSettings& s) { return &s.options.loadSettings; }},
+    {"Options", "MT Quote", +[](StoredSettings& s) { return &s.options.mtQuote; }},
+    {"Options", "TimeOut", +[](StoredSettings& s) { return &s.options.timeOut; }},
+    {"Options", "Auto Update", +[](StoredSettings& s) { return &s.options.autoUpdate; }},
+    {"Options", "Proxy Speficied", +[](StoredSettings& s) { return &s.options.proxySpecified; }},
+    {"Options", "Proxy Addr", +[](StoredSettings& s) { return &s.options.proxyAddr; }},
+    {"Options", "Proxy Port", +[](StoredSettings& s) { return &s.options.proxyPort; }},
+};
+
+// Reads the keys of SECTION into VALUES; a key the file lacks takes its value
+// in DEFAULTS.
+void readSection(const IniFile& ini, const char* section, StoredSettings defaults, StoredSettings& values)
+{
+    for (const SettingKey& key : kKeys) {
+        if (qstrcmp(key.section, section) != 0)
+            continue;
+        const QString sec = QString::fromLatin1(key.section);
+        const QString name = QString::fromLatin1(key.name);
+        if (auto text = std::get_if<FieldOf<QString>>(&key.field))
+            *(*text)(values) = ini.readString(sec, name, *(*text)(defaults));
+        else if (auto number = std::get_if<FieldOf<int>>(&key.field))
+            *(*number)(values) = ini.readInteger(sec, name, *(*number)(defaults));
+        else if (auto flag = std::get_if<FieldOf<bool>>(&key.field))
+            *(*flag)(values) = ini.readBool(sec, name, *(*flag)(defaults));
+    }
 }
 
-void ReadOptions(const IniFile& ini, Options& o)
+} // namespace
+
+void ReadOptions(const IniFile& ini, Options& options)
 {
-    const Options d;
-    o.multiThreading = ini.readBool(kOptions, QStringLiteral("MultiThreading"), d.multiThreading);
-    o.dragAndDrop = ini.readBool(kOptions, QStringLiteral("Drag and Drop"), d.dragAndDrop);
-    o.loadSettings = ini.readBool(kOptions, QStringLiteral("Load Settings"), d.loadSettings);
-    o.mtQuote = ini.readInteger(kOptions, QStringLiteral("MT Quote"), d.mtQuote);
-    o.timeOut = ini.readInteger(kOptions, QStringLiteral("TimeOut"), d.timeOut);
-    o.autoUpdate = ini.readBool(kOptions, QStringLiteral("Auto Update"), d.autoUpdate);
-    o.proxySpecified = ini.readBool(kOptions, QStringLiteral("Proxy Speficied"), d.proxySpecified);
-    o.proxyAddr = ini.readString(kOptions, QStringLiteral("Proxy Addr"), d.proxyAddr);
-    o.proxyPort = ini.readInteger(kOptions, QStringLiteral("Proxy Port"), d.proxyPort);
+    StoredSettings values;
+    readSection(ini, "Options", StoredSettings(), values);
+    options = values.options;
 }
 
 QString ReadInterfaceLanguage(const IniFile& ini, const QString& defaultLanguage)
 {
-    return ini.readString(kInterface, QStringLiteral("Language"), defaultLanguage);
+    StoredSettings defaults;
+    defaults.interfaceLanguage = defaultLanguage;
+    StoredSettings values;
+    readSection(ini, "Interface", defaults, values);
+    return values.interfaceLanguage;
 }
 
 PaneSettings ReadPaneSettings(const IniFile& ini)
 {
-    const PaneSettings d;
-    PaneSettings p;
-    p.srcLang = ini.readString(kSettings, QStringLiteral("SrcLang"), d.srcLang);
-    p.dstLang = ini.readString(kSettings, QStringLiteral("DstLang"), d.dstLang);
-    p.srcFont = ini.readString(kSettings, QStringLiteral("SrcFont"), d.srcFont);
-    p.dstFont = ini.readString(kSettings, QStringLiteral("DstFont"), d.dstFont);
-    p.srcFntS = ini.readInteger(kSettings, QStringLiteral("SrcFntS"), d.srcFntS);
-    p.dstFntS = ini.readInteger(kSettings, QStringLiteral("DstFntS"), d.dstFntS);
-    return p;
+    StoredSettings values;
+    readSection(ini, "Settings", StoredSettings(), values);
+    return values.panes;
 }
 
-void WriteAllSettings(IniFile& ini, const PaneSettings& p, const QString& interfaceLanguage,
-                      const Options& o)
+void WriteAllSettings(IniFile& ini, const PaneSettings& panes, const QString& interfaceLanguage,
+                      const Options& options)
 {
-    ini.writeString(kSettings, QStringLiteral("SrcLang"), p.srcLang);
-    ini.writeString(kSettings, QStringLiteral("DstLang"), p.dstLang);
-    ini.writeString(kSettings, QStringLiteral("SrcFont"), p.srcFont);
-    ini.writeString(kSettings, QStringLiteral("DstFont"), p.dstFont);
-    ini.writeInteger(kSettings, QStringLiteral("SrcFntS"), p.srcFntS);
-    ini.writeInteger(kSettings, QStringLiteral("DstFntS"), p.dstFntS);
-    ini.writeString(kInterface, QStringLiteral("Language"), interfaceLanguage);
-    ini.writeBool(kOptions, QStringLiteral("MultiThreading"), o.multiThreading);
-    ini.writeBool(kOptions, QStringLiteral("Drag and Drop"), o.dragAndDrop);
-    ini.writeBool(kOptions, QStringLiteral("Load Settings"), o.loadSettings);
-    ini.writeInteger(kOptions, QStringLiteral("MT Quote"), o.mtQuote);
-    ini.writeInteger(kOptions, QStringLiteral("TimeOut"), o.timeOut);
-    ini.writeBool(kOptions, QStringLiteral("Auto Update"), o.autoUpdate);
-    ini.writeBool(kOptions, QStringLiteral("Proxy Speficied"), o.proxySpecified);
-    ini.writeString(kOptions, QStringLiteral("Proxy Addr"), o.proxyAddr);
-    ini.writeInteger(kOptions, QStringLiteral("Proxy Port"), o.proxyPort);
+    StoredSettings values{panes, interfaceLanguage, options};
+    for (const SettingKey& key : kKeys) {
+        const QString sec = QString::fromLatin1(key.section);
+        const QString name = QString::fromLatin1(key.name);
+        if (auto text = std::get_if<FieldOf<QString>>(&key.field))
+            ini.writeString(sec, name, *(*text)(values));
+        else if (auto number = std::get_if<FieldOf<int>>(&key.field))
+            ini.writeInteger(sec, name, *(*number)(values));
+        else if (auto flag = std::get_if<FieldOf<bool>>(&key.field))
+            ini.writeBool(sec, name, *(*flag)(values));
+    }
 }
 
 QString SettingsFilePath(const QProcessEnvironment& env)

@@ -69,7 +69,7 @@ void TranslationRun::translate(const RunRequest& r, const QString& text, qsizety
         host_.processMessages();
         if (cancelled_)
             throw SoapError(SoapError::Cancelled, QString());
-        ResultText = translator_.TranslateText(r.textServer, pair, text);
+        ResultText = translator_.TranslateText(TextServerNumber(r.textServer), pair, text);
         host_.processMessages();
         return;
     }
@@ -81,7 +81,7 @@ void TranslationRun::translate(const RunRequest& r, const QString& text, qsizety
     host_.processMessages();
     if (cancelled_)
         throw SoapError(SoapError::Cancelled, QString());
-    ResultText = translator_.TranslateText(r.textServer, first, text);
+    ResultText = translator_.TranslateText(TextServerNumber(r.textServer), first, text);
     host_.processMessages();
     const QString intermediate = ResultText;
     host_.processMessages();
@@ -91,7 +91,7 @@ void TranslationRun::translate(const RunRequest& r, const QString& text, qsizety
     host_.processMessages();
     if (cancelled_)
         throw SoapError(SoapError::Cancelled, QString());
-    ResultText = translator_.TranslateText(r.textServer, second, intermediate);
+    ResultText = translator_.TranslateText(TextServerNumber(r.textServer), second, intermediate);
     host_.processMessages();
 }
 

@@ -5,6 +5,8 @@
 // added to the target pane. The run drives the window through
 // TranslationHost, so tests can drive it without a screen.
 
+#include "core/textserver.h"
+
 #include <QString>
 
 #include <optional>
@@ -38,7 +40,7 @@ public:
 };
 
 struct RunRequest {
-    int textServer = 1;
+    TextServer textServer = TextServer::One;
     QString sourceLanguage;    // codes
     QString targetLanguage;
     QString sourceListText;    // what the two language lists show

@@ -6,6 +6,33 @@
 
 namespace verbolo {
 
+QString UnescapeListTitle(const QString& title)
+{
+    static const std::pair<QLatin1String, QChar> entities[] = {
+        {QLatin1String("&amp;"), QLatin1Char('&')}, {QLatin1String("&lt;"), QLatin1Char('<')},
+        {QLatin1String("&gt;"), QLatin1Char('>')},  {QLatin1String("&quot;"), QLatin1Char('"')},
+        {QLatin1String("&#39;"), QLatin1Char('\'')},
+    };
+    QString out;
+    out.reserve(title.size());
+    for (qsizetype i = 0; i < title.size();) {
+        bool replaced = false;
+        if (title[i] == QLatin1Char('&')) {
+            for (const auto& [entity, ch] : entities) {
+                if (QStringView(title).mid(i).startsWith(entity)) {
+                    out += ch;
+                    i += entity.size();
+                    replaced = true;
+                    break;
+                }
+            }
+        }
+        if (!replaced)
+            out += title[i++];
+    }
+    return out;
+}
+
 bool ParseTargetList(const QByteArray& json, QList<TDevToolsTarget>* pages)
 {
     pages->clear();
@@ -24,7 +51,7 @@ bool ParseTargetList(const QByteArray& json, QList<TDevToolsTarget>* pages)
         t.id = target.value(QLatin1String("id")).toString();
         if (t.id.isEmpty())
             continue;
-        t.title = target.value(QLatin1String("title")).toString();
+        t.title = UnescapeListTitle(target.value(QLatin1String("title")).toString());
         t.url = target.value(QLatin1String("url")).toString();
         pages->append(t);
     }
@@ -39,6 +66,41 @@ QString ParseBrowserSocketPath(const QByteArray& json)
     const QUrl socket(doc.object().value(QLatin1String("webSocketDebuggerUrl")).toString());
     const QString path = socket.path();
     return path.startsWith(QLatin1String("/devtools/browser/")) ? path : QString();
+}
+
+bool ParseDevToolsAddress(const QString& value, QUrl* address, QString* why)
+{
+    *address = QUrl();
+    QString text = value.trimmed();
+    if (text.isEmpty()) {
+        *why = QStringLiteral("it is empty");
+        return false;
+    }
+    if (!text.contains(QLatin1String("://")))
+        text.prepend(QLatin1String("http://"));
+    const QUrl url(text, QUrl::StrictMode);
+    if (!url.isValid()) {
+        *why = QStringLiteral("it is no address");
+        return false;
+    }
+    if (url.scheme() != QLatin1String("http")) {
+        *why = QStringLiteral("the browser is reached through http:// only");
+        return false;
+    }
+    if (url.host().isEmpty()) {
+        *why = QStringLiteral("it names no host");
+        return false;
+    }
+    const int port = url.port(80);
+    if (port < 1 || port > 65535) {
+        *why = QStringLiteral("its port must be a number from 1 to 65535");
+        return false;
+    }
+    address->setScheme(QStringLiteral("http"));
+    address->setHost(url.host());
+    address->setPort(port);
+    why->clear();
+    return true;
 }
 
 QUrl DevToolsSocketUrl(const QUrl& devTools, const QString& path)

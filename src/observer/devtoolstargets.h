@@ -25,9 +25,19 @@ struct TDevToolsTarget {
 // "page" or have no id are left out.
 bool ParseTargetList(const QByteArray& json, QList<TDevToolsTarget>* pages);
 
+// The browser escapes titles in that list as for HTML (&amp; &lt; &gt; &quot;
+// &#39;); this gives the page's own title back, read in one pass.
+QString UnescapeListTitle(const QString& title);
+
 // The path of the browser's own socket from a /json/version answer
 // ("/devtools/browser/..."), or empty.
 QString ParseBrowserSocketPath(const QByteArray& json);
+
+// The DevTools address of the setting BrowserDevTools: "http://host:port" or
+// just "host:port" (as the Site keys are written); a missing port is 80.
+// False, with WHY saying in plain words what is wrong, for a value that
+// names no usable address (another scheme, no host, port 0, not an address).
+bool ParseDevToolsAddress(const QString& value, QUrl* address, QString* why);
 
 // The socket address of PATH on the configured DevTools address DEVTOOLS:
 // only the path ever comes from the browser, so that a command never goes to

@@ -53,7 +53,7 @@ TDevToolsWindowList::TDevToolsWindowList(const QUrl& devTools, const QString& br
       poll_(devTools, RequestTimeout)
 {
     network_.setRedirectPolicy(QNetworkRequest::ManualRedirectPolicy);
-    network_.setAutoDeleteReplies(true);
+    poll_.setMaxAnswer(MaxListAnswer);
     connect(&poll_, &TKeepAliveGet::Finished, this, &TDevToolsWindowList::SnapshotFinished);
     connect(&poll_, &TKeepAliveGet::Failed, this,
             [this](bool nobody, const QString&) { SnapshotUnanswered(nobody); });
@@ -83,6 +83,19 @@ QNetworkReply* TDevToolsWindowList::Get(const QString& path)
     request.setAttribute(QNetworkRequest::Http2AllowedAttribute, false);
     request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
     return network_.get(request);
+}
+
+void TDevToolsWindowList::OnFinished(QNetworkReply* reply, std::function<void(QNetworkReply*)> done)
+{
+    connect(reply, &QNetworkReply::finished, this, [reply, done = std::move(done)] {
+        done(reply);
+        reply->deleteLater();
+    });
+}
+
+void TDevToolsWindowList::Report(const QString& message)
+{
+    QTimer::singleShot(0, this, [this, message] { emit CommandFailed(message); });
 }
 
 bool TDevToolsWindowList::NoBrowser(QNetworkReply* reply)
@@ -195,7 +208,7 @@ void TDevToolsWindowList::NavigateTarget(const QString& id, const QString& addre
         throw AutomationError(QStringLiteral("The browser window has been closed."));
     auto* session = new TDevToolsSession(DevToolsSocketUrl(devTools_, PageSocketPath(id)), this);
     connect(session, &TDevToolsSession::Failed, this, [this, address](const QString& what) {
-        emit CommandFailed(QStringLiteral("The browser refused to load %1: %2").arg(address, what));
+        Report(QStringLiteral("The browser refused to load %1: %2").arg(address, what));
     });
     QJsonObject params;
     params.insert(QLatin1String("url"), address);
@@ -214,7 +227,8 @@ void TDevToolsWindowList::SendSysCommand(quint32 handle, quint16 command)
     switch (command) {
     case SC_CLOSE:
         // A window that closed meanwhile makes the browser answer 404: no matter.
-        Get(QStringLiteral("/json/close/") + QString::fromLatin1(QUrl::toPercentEncoding(id)));
+        OnFinished(Get(QStringLiteral("/json/close/") + QString::fromLatin1(QUrl::toPercentEncoding(id))),
+                   [](QNetworkReply*) {});
         break;
     case SC_MINIMIZE: SetWindowState(id, QStringLiteral("minimized")); break;
     case SC_MAXIMIZE: SetWindowState(id, QStringLiteral("maximized")); break;
@@ -225,8 +239,7 @@ void TDevToolsWindowList::SendSysCommand(quint32 handle, quint16 command)
 
 void TDevToolsWindowList::SetWindowState(const QString& id, const QString& state)
 {
-    QNetworkReply* reply = Get(QStringLiteral("/json/version"));
-    connect(reply, &QNetworkReply::finished, this, [this, reply, id, state] {
+    OnFinished(Get(QStringLiteral("/json/version")), [this, id, state](QNetworkReply* reply) {
         const QString path = ParseBrowserSocketPath(reply->readAll());
         if (reply->error() != QNetworkReply::NoError || path.isEmpty())
             return;
@@ -252,23 +265,28 @@ TShellBrowserRef TDevToolsWindowList::NewWindow(const QString& address)
     return browser;
 }
 
+void TDevToolsWindowList::LaunchBrowser()
+{
+    OpenWindow(QString(), nullptr);
+}
+
 void TDevToolsWindowList::OpenWindow(const QString& address, const std::shared_ptr<Browser>& browser)
 {
-    QNetworkReply* reply = Get(QStringLiteral("/json/version"));
-    connect(reply, &QNetworkReply::finished, this, [this, reply, address, browser] {
+    OnFinished(Get(QStringLiteral("/json/version")), [this, address, browser](QNetworkReply* reply) {
         if (reply->error() == QNetworkReply::NoError) {
             const QString path = ParseBrowserSocketPath(reply->readAll());
             if (path.isEmpty()) {
-                emit CommandFailed(QStringLiteral("The program at %1 is no browser that can open windows.")
-                                       .arg(devTools_.toString()));
+                Report(QStringLiteral("The program at %1 is no browser that can open windows.")
+                           .arg(devTools_.toString()));
                 return;
             }
-            CreateTarget(path, address, browser);
+            if (browser)
+                CreateTarget(path, address, browser);
         } else if (NoBrowser(reply)) {
             StartBrowser(address, browser);
         } else {
-            emit CommandFailed(QStringLiteral("The browser at %1 did not answer: %2")
-                                   .arg(devTools_.toString(), reply->errorString()));
+            Report(QStringLiteral("The browser at %1 did not answer: %2")
+                       .arg(devTools_.toString(), reply->errorString()));
         }
     });
 }
@@ -278,7 +296,7 @@ void TDevToolsWindowList::CreateTarget(const QString& socketPath, const QString&
 {
     auto* session = new TDevToolsSession(DevToolsSocketUrl(devTools_, socketPath), this);
     connect(session, &TDevToolsSession::Failed, this, [this](const QString& what) {
-        emit CommandFailed(QStringLiteral("The browser refused to open a new window: %1").arg(what));
+        Report(QStringLiteral("The browser refused to open a new window: %1").arg(what));
     });
     QJsonObject params;
     params.insert(QLatin1String("url"), address);
@@ -303,7 +321,7 @@ void TDevToolsWindowList::StartBrowser(const QString& address, const std::shared
     }
     const QStringList words = SplitBrowserCommand(browserCommand_, QDir::homePath());
     if (words.isEmpty()) {
-        emit CommandFailed(QStringLiteral("No browser answers at %1, and no browser command is set "
+        Report(QStringLiteral("No browser answers at %1, and no browser command is set "
                                           "(BrowserCommand in the [Services] section of Verbolo.ini).")
                                .arg(devTools_.toString()));
         return;
@@ -316,7 +334,7 @@ void TDevToolsWindowList::StartBrowser(const QString& address, const std::shared
     process.setStandardErrorFile(QProcess::nullDevice());
     qint64 pid = 0;
     if (!process.startDetached(&pid)) {
-        emit CommandFailed(QStringLiteral("No browser answers at %1, and the browser command \"%2\" "
+        Report(QStringLiteral("No browser answers at %1, and the browser command \"%2\" "
                                           "could not be started.")
                                .arg(devTools_.toString(), browserCommand_));
         return;
@@ -330,16 +348,16 @@ void TDevToolsWindowList::WaitForBrowser(const QString& address, const std::shar
                                          const QElapsedTimer& since)
 {
     QTimer::singleShot(StartPoll, this, [this, address, browser, since] {
-        QNetworkReply* reply = Get(QStringLiteral("/json/version"));
-        connect(reply, &QNetworkReply::finished, this, [this, reply, address, browser, since] {
+        OnFinished(Get(QStringLiteral("/json/version")), [this, address, browser, since](QNetworkReply* reply) {
             const QString path = reply->error() == QNetworkReply::NoError
                 ? ParseBrowserSocketPath(reply->readAll()) : QString();
             if (!path.isEmpty()) {
                 starting_ = false;
-                CreateTarget(path, address, browser);
+                if (browser)
+                    CreateTarget(path, address, browser);
             } else if (since.elapsed() > StartTimeout) {
                 starting_ = false;
-                emit CommandFailed(QStringLiteral("The browser started with \"%1\" does not answer at %2.")
+                Report(QStringLiteral("The browser started with \"%1\" does not answer at %2.")
                                        .arg(browserCommand_, devTools_.toString()));
             } else {
                 WaitForBrowser(address, browser, since);

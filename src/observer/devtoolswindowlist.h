@@ -5,7 +5,10 @@
 // being the folder windows. A target keeps one handle for its whole life.
 // Windows are sent elsewhere with Page.navigate, opened with
 // Target.createTarget and closed with /json/close. When no browser answers,
-// the list is empty; opening a new window then starts BrowserCommand first.
+// the list is empty; opening a new window then starts BrowserCommand first,
+// and LaunchBrowser starts it on its own. Failures of commands are reported
+// from the event loop, never from inside a network handler, so that a host
+// may open a modal box on them.
 
 #include "observer/devtoolstargets.h"
 #include "observer/keepaliveget.h"
@@ -17,6 +20,7 @@
 #include <QPointer>
 #include <QTimer>
 #include <QUrl>
+#include <functional>
 
 class QNetworkReply;
 
@@ -28,6 +32,8 @@ public:
     static constexpr int RequestTimeout = 2000;   // ms for one answer of the port
     static constexpr int StartTimeout = 20000;    // ms for a started browser to answer
     static constexpr int StartPoll = 250;         // ms between its checks
+    // The longest list answer taken: a thousand tabs fit in well under 1 MB.
+    static constexpr qsizetype MaxListAnswer = 4 * 1024 * 1024;
 
     TDevToolsWindowList(const QUrl& devTools, const QString& browserCommand, QObject* parent = nullptr);
     ~TDevToolsWindowList() override;
@@ -38,6 +44,8 @@ public:
     bool SnapshotPending() const override { return poll_.Busy(); }
     void SendSysCommand(quint32 handle, quint16 command) override;
     TShellBrowserRef NewWindow(const QString& address) override;
+    // Starts BrowserCommand unless a browser answers on the port already.
+    void LaunchBrowser();
 
     QUrl DevTools() const { return devTools_; }
     // Whether the last snapshot came from a running browser.
@@ -60,12 +68,17 @@ private:
     };
 
     QNetworkReply* Get(const QString& path);
+    // Runs DONE once REPLY has finished, then lets the reply go.
+    void OnFinished(QNetworkReply* reply, std::function<void(QNetworkReply*)> done);
+    // Emits CommandFailed once control is back in the event loop.
+    void Report(const QString& message);
     void SnapshotFinished(int status, const QByteArray& body);
     void SnapshotUnanswered(bool nobody);
     void TakeSnapshot(const QList<TDevToolsTarget>& targets);
     void OpenWindow(const QString& address, const std::shared_ptr<Browser>& browser);
     void CreateTarget(const QString& socketPath, const QString& address,
                       const std::shared_ptr<Browser>& browser);
+    // With an empty ADDRESS no window is opened once the browser answers.
     void StartBrowser(const QString& address, const std::shared_ptr<Browser>& browser);
     void WaitForBrowser(const QString& address, const std::shared_ptr<Browser>& browser,
                         const QElapsedTimer& since);

@@ -68,7 +68,7 @@ void TKeepAliveGet::Read()
         buffer_.clear();  // nothing asked: ignore
         return;
     }
-    if (buffer_.size() > MaxAnswer) {
+    if (buffer_.size() > maxAnswer_) {
         Abort();
         Fail(false, QStringLiteral("the answer is too long"));
         return;
@@ -117,6 +117,11 @@ bool TKeepAliveGet::ParseHead()
     }
     if (length_ < 0 && !chunked_)
         closeAfter_ = true;  // the body runs up to the close
+    if (length_ > maxAnswer_ - (end + 4)) {
+        Abort();
+        Fail(false, QStringLiteral("the answer is too long"));
+        return false;
+    }
     haveHead_ = true;
     bodyStart_ = end + 4;
     return true;

@@ -2,7 +2,8 @@
 // HTTP GET requests on one kept-alive connection, for the list request that
 // runs every 75 ms: a plain socket costs a tenth of the processor time of a
 // full network access manager per request. One request at a time; the
-// answer's body is read by Content-Length, chunks, or up to the close.
+// answer's body is read by Content-Length, chunks, or up to the close. An
+// answer longer than the limit is refused as soon as its length shows.
 
 #include <QObject>
 #include <QTcpSocket>
@@ -14,9 +15,13 @@ namespace verbolo {
 class TKeepAliveGet : public QObject {
     Q_OBJECT
 public:
-    static constexpr qsizetype MaxAnswer = 32 * 1024 * 1024;
+    static constexpr qsizetype DefaultMaxAnswer = 32 * 1024 * 1024;
 
     TKeepAliveGet(const QUrl& server, int timeoutMs, QObject* parent = nullptr);
+
+    // The longest answer taken, head and body, in bytes.
+    qsizetype MaxAnswer() const { return maxAnswer_; }
+    void setMaxAnswer(qsizetype bytes) { maxAnswer_ = bytes; }
 
     // Starts a GET of PATH; false while another is on its way.
     bool Get(const QString& path);
@@ -39,6 +44,7 @@ private:
     void Abort();  // drops the connection without reporting it
 
     QUrl server_;
+    qsizetype maxAnswer_ = DefaultMaxAnswer;
     QTcpSocket socket_;
     QTimer timer_;
     QString path_;

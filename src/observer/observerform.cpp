@@ -9,6 +9,7 @@
 #include "observer/observerabout.h"
 #include "observer/traycycler.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
@@ -42,6 +43,21 @@ QComboBox* languageBox(QWidget* parent, const QString& name, const QString& acce
     return box;
 }
 
+// A tool tip shows markup; what a page calls itself is shown as it is.
+QString PlainToolTip(const QString& text)
+{
+    if (text.isEmpty())
+        return {};
+    return QStringLiteral("<p style='white-space:pre-wrap'>%1</p>").arg(text.toHtmlEscaped());
+}
+
+// A normal top-level window kept above the others: window managers then
+// offer to minimise it and show it in their task bars, which they do not for
+// a tool window.
+constexpr Qt::WindowFlags ObserverWindowFlags = Qt::Window | Qt::WindowStaysOnTopHint
+    | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
+    | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint;
+
 QPushButton* button(QWidget* parent, const QString& name, const QString& caption)
 {
     auto* b = new QPushButton(caption, parent);
@@ -53,7 +69,7 @@ QPushButton* button(QWidget* parent, const QString& name, const QString& caption
 } // namespace
 
 TForm1::TForm1(const ObserverEnvironment& env, QWidget* parent)
-    : QWidget(parent, Qt::Tool | Qt::WindowStaysOnTopHint), env_(env)
+    : QWidget(parent, ObserverWindowFlags), env_(env)
 {
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(QStringLiteral("Pagewatch  for Verbolo  V3.00"));
@@ -69,15 +85,26 @@ TForm1::TForm1(const ObserverEnvironment& env, QWidget* parent)
     else
         settingsError_ = error.isEmpty() ? QStringLiteral("%1 cannot be read.").arg(path) : error;
 
+    QString devToolsProblem;
     if (env_.windowList) {
         windowList_ = env_.windowList;
     } else {
-        ownList_ = std::make_unique<TDevToolsWindowList>(QUrl(services_.browserDevTools),
-                                                         services_.browserCommand);
+        QUrl devTools;
+        QString why;
+        if (!ParseDevToolsAddress(services_.browserDevTools, &devTools, &why)) {
+            devToolsProblem = QStringLiteral("BrowserDevTools in the [Services] section of Verbolo.ini "
+                                             "cannot be used (\"%1\"): %2. No browser is watched.")
+                                  .arg(services_.browserDevTools, why);
+        }
+        auto list = std::make_unique<TDevToolsWindowList>(devTools, services_.browserCommand);
+        devToolsList_ = list.get();
+        ownList_ = std::move(list);
         windowList_ = ownList_.get();
     }
-    connect(windowList_, &TShellWindowList::CommandFailed, this,
-            [this](const QString& message) { ShowError(this, message); });
+    // A failure may be reported from inside the list's network handling; its
+    // box opens once that has returned.
+    connect(windowList_, &TShellWindowList::CommandFailed, this, &TForm1::ShowCommandFailure,
+            Qt::QueuedConnection);
 
     ShellWindowObserver1 = new TShellWindowObserver(windowList_, this);
     ShellWindowObserver1->setObjectName(QStringLiteral("ShellWindowObserver1"));
@@ -91,7 +118,21 @@ TForm1::TForm1(const ObserverEnvironment& env, QWidget* parent)
 
     BuildControls();
     FormCreate();
-    ShellWindowObserver1->setActive(true);
+    if (devToolsList_) {
+        StartBrowserAction = new QAction(QStringLiteral("Start web browser"), ListView1);
+        StartBrowserAction->setObjectName(QStringLiteral("StartBrowserAction"));
+        ListView1->addAction(StartBrowserAction);
+        ListView1->setContextMenuPolicy(Qt::ActionsContextMenu);
+        connect(StartBrowserAction, &QAction::triggered, this, &TForm1::StartBrowserClick);
+        connect(windowList_, &TShellWindowList::SnapshotReady, this, &TForm1::BrowserAnswerChanged);
+    }
+    if (devToolsProblem.isEmpty()) {
+        ShellWindowObserver1->setActive(true);
+    } else {
+        // Nothing can be watched: said once, in the status line.
+        SetStatus(devToolsProblem);
+    }
+    BrowserAnswerChanged();
 
     if (!settingsError_.isEmpty()) {
         QTimer::singleShot(0, this, [this] {
@@ -159,7 +200,8 @@ void TForm1::BuildControls()
 
     Label1 = new QLabel(Panel1);
     Label1->setObjectName(QStringLiteral("Label1"));
-    Label1->setAccessibleName(QStringLiteral("Status"));
+    // A screen reader reads the line's text as its name.
+    Label1->setAccessibleDescription(QStringLiteral("Status line"));
     Label1->setFont(QFont(QStringLiteral("Arial")));
     Label1->setWordWrap(true);
     Label1->setTextFormat(Qt::PlainText);
@@ -222,7 +264,7 @@ void TForm1::BuildControls()
     cycler_->setIconIndex(1);
     CT1 = new QSystemTrayIcon(cycler_->CurrentIcon(), this);
     CT1->setObjectName(QStringLiteral("CT1"));
-    CT1->setToolTip(QStringLiteral("Pagewatch"));
+    // The icon's hint ("Pagewatch") is not shown.
     connect(cycler_, &TTrayIconCycler::IconChanged, CT1, &QSystemTrayIcon::setIcon);
     connect(CT1, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
         if (reason == QSystemTrayIcon::Trigger || reason == QSystemTrayIcon::DoubleClick)
@@ -296,7 +338,7 @@ void TForm1::RebuildList()
         const QString cells[3] = {QString::number(entry.Number), entry.Title, entry.URL};
         for (int col = 0; col < 3; ++col) {
             auto* item = new QTableWidgetItem(cells[col]);
-            item->setToolTip(cells[col]);
+            item->setToolTip(PlainToolTip(cells[col]));
             ListView1->setItem(row, col, item);
         }
     }
@@ -391,7 +433,8 @@ void TForm1::BitBtn1Click()
     }
     cycler_->setEnabled(true);
     CT1->show();
-    showMinimized();
+    // Hidden straight away: a window withdrawn while minimised comes back
+    // without its stay-on-top state under some window managers.
     hide();
 }
 
@@ -399,9 +442,35 @@ void TForm1::CT1Click()
 {
     cycler_->setEnabled(false);
     CT1->hide();
-    showNormal();
+    // A window that was minimised before and brought back by the window
+    // manager keeps the hint to start minimised; a change of state while
+    // hidden writes the hints anew, so that it maps shown and on top.
+    setWindowState(Qt::WindowMaximized);
+    setWindowState(Qt::WindowNoState);
+    show();
     raise();
     activateWindow();
+}
+
+void TForm1::StartBrowserClick()
+{
+    if (!devToolsList_ || !ShellWindowObserver1->Active() || devToolsList_->BrowserAnswered())
+        return;
+    SetStatus(QStringLiteral("Starting your web browser (BrowserCommand) ..."));
+    devToolsList_->LaunchBrowser();
+}
+
+void TForm1::BrowserAnswerChanged()
+{
+    if (StartBrowserAction) {
+        StartBrowserAction->setEnabled(ShellWindowObserver1->Active() && devToolsList_
+                                       && !devToolsList_->BrowserAnswered());
+    }
+}
+
+void TForm1::ShowCommandFailure(const QString& message)
+{
+    ShowError(this, message);
 }
 
 void TForm1::BitBtn2Click()

@@ -1,11 +1,13 @@
 #pragma once
-// The Observer's window: an always-on-top tool window listing the desktop's
+// The Observer's window: a small always-on-top window listing the desktop's
 // browser windows. The user picks a row, a source and a target language and a
 // page translation site, then sends that window to the site ("Translate   Now
 // "), or opens a new browser window there ("Translate in New"). It can also
 // close the chosen window, hide itself in the tray, start Verbolo and show
 // its about box. It reads the sites' hosts and the browser's DevTools address
-// from the [Services] section of Verbolo.ini and writes nothing.
+// from the [Services] section of Verbolo.ini and writes nothing. While no
+// browser answers, the list's context menu starts BrowserCommand. What comes
+// from a page (titles, addresses) is shown as plain text only.
 
 #include "core/services.h"
 #include "observer/shellwindowobserver.h"
@@ -15,6 +17,7 @@
 #include <QWidget>
 #include <memory>
 
+class QAction;
 class QComboBox;
 class QFrame;
 class QLabel;
@@ -25,6 +28,7 @@ class QTableWidget;
 
 namespace verbolo {
 
+class TDevToolsWindowList;
 class TTrayIconCycler;
 
 struct ObserverEnvironment {
@@ -37,7 +41,8 @@ class TForm1 : public QWidget {
     Q_OBJECT
 public:
     static constexpr char StartText[] =
-        "Ready.                       If nothing appears, launch your Internet Explorer first.";
+        "Ready.                       If nothing appears, start your web browser with its DevTools port "
+        "(see BrowserCommand) first.";
 
     explicit TForm1(const ObserverEnvironment& env = {}, QWidget* parent = nullptr);
     ~TForm1() override;
@@ -72,6 +77,7 @@ public:
     void BitBtn2Click();
     void BitBtn3Click();
     void CT1Click();
+    void StartBrowserClick();
 
     // Controls.
     QTableWidget* ListView1 = nullptr;
@@ -88,6 +94,9 @@ public:
     QPushButton* BitBtn1 = nullptr;
     QLabel* Label1 = nullptr;
     QSystemTrayIcon* CT1 = nullptr;
+    // In the list's context menu, only with a browser reached over DevTools:
+    // starts BrowserCommand while nobody answers on the port.
+    QAction* StartBrowserAction = nullptr;
 
 signals:
     // The user closed the window: the program ends.
@@ -100,6 +109,8 @@ private:
     void BuildControls();
     void RebuildList();
     void SetStatus(const QString& text);
+    void ShowCommandFailure(const QString& message);
+    void BrowserAnswerChanged();
     TShellWindowRef SelectedEntry() const;
 
     ObserverEnvironment env_;
@@ -107,6 +118,7 @@ private:
     SiteBases bases_;
     QString settingsError_;
     std::unique_ptr<TShellWindowList> ownList_;
+    TDevToolsWindowList* devToolsList_ = nullptr;  // ownList_ when it speaks DevTools
     TShellWindowList* windowList_ = nullptr;
     QList<TShellWindowRef> rows_;
     QString sourceLanguage_;

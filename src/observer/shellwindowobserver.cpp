@@ -3,6 +3,8 @@
 #include <QDateTime>
 #include <QLocale>
 
+#include <algorithm>
+
 namespace verbolo {
 
 TShellWindowObserver::TShellWindowObserver(TShellWindowList* list, QObject* owner)
@@ -12,6 +14,7 @@ TShellWindowObserver::TShellWindowObserver(TShellWindowList* list, QObject* owne
     connect(&timer_, &QTimer::timeout, this, &TShellWindowObserver::Tick);
     if (list_) {
         connect(list_, &TShellWindowList::SnapshotReady, this, &TShellWindowObserver::SnapshotArrived);
+        connect(list_, &TShellWindowList::SnapshotFailed, this, &TShellWindowObserver::SnapshotMissed);
     }
     timer_.start();
 }
@@ -40,11 +43,22 @@ void TShellWindowObserver::Tick()
 
 void TShellWindowObserver::SnapshotArrived(bool changed)
 {
-    if (!active_ || scanning_)
+    if (timer_.interval() != TimerInterval)
+        timer_.setInterval(TimerInterval);
+    if (!active_ || scanning_) {
+        changeOwed_ = changeOwed_ || changed;
         return;
-    if (!changed && scannedOnce_ && lastLoggingDirs_ == loggingDirs_)
+    }
+    if (!changed && !changeOwed_ && scannedOnce_ && lastLoggingDirs_ == loggingDirs_)
         return;
     ScanWindows();
+}
+
+void TShellWindowObserver::SnapshotMissed()
+{
+    // A list that refused or garbled its answer is asked less often until it
+    // answers properly again.
+    timer_.setInterval(std::min(timer_.interval() * 2, MaxInterval));
 }
 
 bool TShellWindowObserver::IsWebLocation(const QString& address)
@@ -57,6 +71,23 @@ QString TShellWindowObserver::SpacedAddress(QString address)
 {
     // Left to right; a space put in is never read again.
     return address.replace(QLatin1String("%20"), QLatin1String(" "));
+}
+
+bool TShellWindowObserver::IsPlaceholderTitle(const QString& title, const QString& address)
+{
+    // Compared without scheme and closing slashes, "%20" read as a space.
+    const auto bare = [](const QString& raw) {
+        QString text = SpacedAddress(raw.trimmed());
+        const qsizetype scheme = text.indexOf(QLatin1String("://"));
+        if (scheme > 0)
+            text.remove(0, scheme + 3);
+        while (text.endsWith(QLatin1Char('/')))
+            text.chop(1);
+        return text;
+    };
+    if (title.trimmed().isEmpty())
+        return true;
+    return bare(title) == bare(address);
 }
 
 QString TShellWindowObserver::ReportLine(const TShellWindow& entry, QChar d, const QDateTime& time)
@@ -88,6 +119,9 @@ void TShellWindowObserver::ScanWindows()
     if (!list_ || scanning_)
         return;
     scanning_ = true;
+    // This pass reads the list as it is now; a snapshot that arrives during
+    // it is owed to the next.
+    changeOwed_ = false;
     bool complete = false;
     try {
         const int count = list_->Count();
@@ -124,6 +158,11 @@ void TShellWindowObserver::ExamineWindow(const TShellBrowserRef& browser)
             known = true;
             if (entry->URL != address) {
                 entry->URL = address;
+                entry->Title = title;
+                ReportWindow(entry);
+            } else if (IsPlaceholderTitle(entry->Title, entry->URL)
+                       && !IsPlaceholderTitle(title, address)) {
+                // Listed while its page was loading: the page's title now.
                 entry->Title = title;
                 ReportWindow(entry);
             }

@@ -4,7 +4,9 @@
 // window list and runs one pass over it: new windows are added and numbered
 // after the largest number so far, windows that moved to another address are
 // reported again, and windows that have gone are pruned, after which the
-// entries are numbered 1 to n in the order in which they were found.
+// entries are numbered 1 to n in the order in which they were found. A
+// window listed before its page had a title takes the title over once the
+// page has one. While the list fails to give a snapshot, the timer backs off.
 
 #include "observer/shellwindowlist.h"
 
@@ -35,6 +37,9 @@ class TShellWindowObserver : public QObject {
     Q_OBJECT
 public:
     static constexpr int TimerInterval = 75;
+    // After a failed snapshot the interval doubles up to this, and goes back
+    // to TimerInterval with the next good one.
+    static constexpr int MaxInterval = 2400;
 
     // LIST is the shell's window list; it must outlive the observer.
     explicit TShellWindowObserver(TShellWindowList* list, QObject* owner = nullptr);
@@ -63,6 +68,9 @@ public:
     static bool IsWebLocation(const QString& address);
     // The address as the entries keep it: every "%20" becomes a space.
     static QString SpacedAddress(QString address);
+    // Whether TITLE is no page title yet: empty, or the window's ADDRESS
+    // standing in for it (a browser lists a page that is still loading so).
+    static bool IsPlaceholderTitle(const QString& title, const QString& address);
     // The report line of ENTRY at TIME, fields joined by DELIMITER.
     static QString ReportLine(const TShellWindow& entry, QChar delimiter, const QDateTime& time);
 
@@ -73,6 +81,7 @@ signals:
 private:
     void Tick();
     void SnapshotArrived(bool changed);
+    void SnapshotMissed();
     void ExamineWindow(const TShellBrowserRef& browser);
     void AddWindow(const QString& address, const QString& title, quint32 handle,
                    const TShellBrowserRef& browser);
@@ -94,6 +103,9 @@ private:
     // such passes are left out while the filter is the same as then.
     bool scannedOnce_ = false;
     bool lastLoggingDirs_ = false;
+    // "Unchanged" is said against the list's previous snapshot: a change that
+    // arrived while no pass could run is still owed to the next one.
+    bool changeOwed_ = false;
     // A host that opens a dialog from an event lets ticks through; no pass
     // starts inside another.
     bool scanning_ = false;

@@ -5,6 +5,7 @@
 #include "ui/captions/captionapplier.h"
 #include "ui/captions/captionfit.h"
 #include "ui/captions/interfacelanguages.h"
+#include "ui/frame/maintoolbar.h"
 #include "ui/options/optiondialog.h"
 #include "common/appmessages.h"
 
@@ -17,61 +18,49 @@ namespace verbolo {
 // ---------------------------------------------------------------------------
 // Options
 
-void TfrmMain::ShowOptions()
+void TfrmMain::showOptions(int page)
 {
-    TOption dialog(this, InterfaceLanguage);
-    dialog.setValues(FormValuesOf(options));
-    dialog.showPage(OptionsPage);
+    optionsPage_ = page;
+    TOption dialog(this, interfaceLanguage_);
+    dialog.setValues(FormValuesOf(options_));
+    dialog.showPage(optionsPage_);
     if (dialog.run() != QDialog::Accepted)
         return;
     QString error;
-    if (!StoreFormValues(dialog.values(), options, &error))
+    if (!StoreFormValues(dialog.values(), options_, &error))
         ShowError(this, error);
 }
 
-void TfrmMain::ranslate2Click()
-{
-    OptionsPage = 1;
-    ShowOptions();
-}
-
-void TfrmMain::Network1Click()
-{
-    OptionsPage = 2;
-    ShowOptions();
-}
-
-void TfrmMain::ProxySettings1Click()
-{
-    OptionsPage = 3;
-    ShowOptions();
-}
+void TfrmMain::ranslate2Click() { showOptions(1); }
+void TfrmMain::Network1Click() { showOptions(2); }
+void TfrmMain::ProxySettings1Click() { showOptions(3); }
 
 // ---------------------------------------------------------------------------
 // Interface languages
 
-void TfrmMain::ApplyLanguageColumn(int language)
+void TfrmMain::applyLanguageColumn(int language)
 {
     const auto id = static_cast<InterfaceLanguageId>(language);
-    InterfaceLanguage = StoredName(id);
+    interfaceLanguage_ = StoredName(id);
     // Every entry is set explicitly: the entries are no exclusive group, and
     // the hidden Korean entry loses its mark too.
-    QAction* entries[] = {English1, French1, Spanish1, German1, Italian1, Portuguese1, Japanese1, Chinese1};
+    const char* const entries[] = {"English1", "French1",     "Spanish1",  "German1",
+                                   "Italian1", "Portuguese1", "Japanese1", "Chinese1"};
     for (int i = 0; i < InterfaceLanguageCount; ++i)
-        entries[i]->setChecked(i == language);
-    Korean1->setChecked(false);
+        entry(entries[i])->setChecked(i == language);
+    entry("Korean1")->setChecked(false);
     ApplyCaptions(this, id);
-    FitButtonCaptions(Panel1);
+    FitButtonCaptions(toolbar_->panel());
 }
 
-void TfrmMain::English1Click() { ApplyLanguageColumn(int(InterfaceLanguageId::English)); }
-void TfrmMain::French1Click() { ApplyLanguageColumn(int(InterfaceLanguageId::French)); }
-void TfrmMain::Spanish1Click() { ApplyLanguageColumn(int(InterfaceLanguageId::Spanish)); }
-void TfrmMain::German1Click() { ApplyLanguageColumn(int(InterfaceLanguageId::German)); }
-void TfrmMain::Italian1Click() { ApplyLanguageColumn(int(InterfaceLanguageId::Italian)); }
-void TfrmMain::Portuguese1Click() { ApplyLanguageColumn(int(InterfaceLanguageId::Portuguese)); }
-void TfrmMain::Japanese1Click() { ApplyLanguageColumn(int(InterfaceLanguageId::Japanese)); }
-void TfrmMain::Chinese1Click() { ApplyLanguageColumn(int(InterfaceLanguageId::Chinese)); }
+void TfrmMain::English1Click() { applyLanguageColumn(int(InterfaceLanguageId::English)); }
+void TfrmMain::French1Click() { applyLanguageColumn(int(InterfaceLanguageId::French)); }
+void TfrmMain::Spanish1Click() { applyLanguageColumn(int(InterfaceLanguageId::Spanish)); }
+void TfrmMain::German1Click() { applyLanguageColumn(int(InterfaceLanguageId::German)); }
+void TfrmMain::Italian1Click() { applyLanguageColumn(int(InterfaceLanguageId::Italian)); }
+void TfrmMain::Portuguese1Click() { applyLanguageColumn(int(InterfaceLanguageId::Portuguese)); }
+void TfrmMain::Japanese1Click() { applyLanguageColumn(int(InterfaceLanguageId::Japanese)); }
+void TfrmMain::Chinese1Click() { applyLanguageColumn(int(InterfaceLanguageId::Chinese)); }
 
 bool TfrmMain::ApplyInterfaceLanguage(const QString& name)
 {
@@ -93,23 +82,23 @@ bool TfrmMain::ApplyInterfaceLanguage(const QString& name)
 
 void TfrmMain::About1Click()
 {
-    TAbout about(this, Services);
+    TAbout about(this, services_);
     about.run();
 }
 
 void TfrmMain::Manual1Click()
 {
-    OpenWithDesktop(QUrl::fromLocalFile(ManualPath(QCoreApplication::applicationDirPath(), InterfaceLanguage)));
+    OpenWithDesktop(QUrl::fromLocalFile(ManualPath(QCoreApplication::applicationDirPath(), interfaceLanguage_)));
 }
 
 void TfrmMain::Update1Click()
 {
-    OpenWithDesktop(HomePageUrl(Services.homePage));
+    OpenWithDesktop(HomePageUrl(services_.homePage));
 }
 
 void TfrmMain::Homepage1Click()
 {
-    OpenWithDesktop(HomePageUrl(Services.homePage));
+    OpenWithDesktop(HomePageUrl(services_.homePage));
 }
 
 } // namespace verbolo

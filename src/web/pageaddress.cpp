@@ -221,4 +221,13 @@ QString SiteLanguageCode(const QString& code)
     return QString();
 }
 
+bool ReSendsFollowedLinks(PageSite site)
+{
+    return site == PageSite::Site1 || site == PageSite::Site3 || site == PageSite::Site4;
+}
+
+bool SkipsHttpPrefix(PageSite site) { return site == PageSite::Site1; }
+
+bool TestsPairFirst(PageSite site) { return site != PageSite::Site7; }
+
 } // namespace verbolo

@@ -73,6 +73,22 @@ QString AddHttpPrefix(const QString& address);
 // case-sensitive substring. False for a number outside 1..7.
 bool IsSiteAddress(const SiteBases& bases, int server, const QString& address);
 
+// The page translation sites by their number in the [Services] section.
+enum class PageSite { Site1 = 1, Site2, Site3, Site4, Site5, Site6, Site7 };
+
+constexpr int SiteNumber(PageSite site) { return static_cast<int>(site); }
+
+// Verbolo's per-site rules of the web view:
+// whether a followed link that leaves SITE is stopped and sent through the
+// site again (sites 1, 3 and 4; the others translate their links themselves);
+bool ReSendsFollowedLinks(PageSite site);
+// whether the page address goes to SITE without the "http://" normalisation
+// (site 1 takes it as typed);
+bool SkipsHttpPrefix(PageSite site);
+// whether the language pair is tested before a page goes to SITE (every site
+// but 7, which takes any pair).
+bool TestsPairFirst(PageSite site);
+
 // "French->English Translation are not supported by Server 5", a carriage
 // return (no line feed), then SECONDLINE.
 QString NotSupportedMessage(const QString& sourceName, const QString& targetName, int server,

@@ -44,13 +44,15 @@ FindDialog::FindDialog(QWidget* parent) : QDialog(parent)
 QString FindDialog::findText() const { return FindText->text(); }
 void FindDialog::setFindText(const QString& text) { FindText->setText(text); }
 
-void FindDialog::present()
+void PresentSearchDialog(QDialog* dialog, QLineEdit* findText)
 {
-    show();
-    raise();
-    activateWindow();
-    FindText->setFocus();
-    FindText->selectAll();
+    dialog->show();
+    dialog->raise();
+    dialog->activateWindow();
+    findText->setFocus();
+    findText->selectAll();
 }
+
+void FindDialog::present() { PresentSearchDialog(this, FindText); }
 
 } // namespace verbolo

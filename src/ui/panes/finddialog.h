@@ -9,6 +9,10 @@ class QPushButton;
 
 namespace verbolo {
 
+// What both search dialogs do when their command runs: show DIALOG, or bring
+// it to the front when it is open already, with FINDTEXT focused and selected.
+void PresentSearchDialog(QDialog* dialog, QLineEdit* findText);
+
 class FindDialog : public QDialog {
     Q_OBJECT
 public:

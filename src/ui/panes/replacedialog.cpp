@@ -1,5 +1,7 @@
 #include "ui/panes/replacedialog.h"
 
+#include "ui/panes/finddialog.h"
+
 #include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -68,13 +70,6 @@ QString ReplaceDialog::replaceText() const { return ReplaceText->text(); }
 void ReplaceDialog::setFindText(const QString& text) { FindText->setText(text); }
 void ReplaceDialog::setReplaceText(const QString& text) { ReplaceText->setText(text); }
 
-void ReplaceDialog::present()
-{
-    show();
-    raise();
-    activateWindow();
-    FindText->setFocus();
-    FindText->selectAll();
-}
+void ReplaceDialog::present() { PresentSearchDialog(this, FindText); }
 
 } // namespace verbolo

@@ -50,7 +50,7 @@ struct ScriptedHost : TranslationHost {
 RunRequest request(const QString& s, const QString& t, bool split = false, int quote = 3000)
 {
     RunRequest r;
-    r.textServer = 2;
+    r.textServer = TextServer::Two;
     r.sourceLanguage = s;
     r.targetLanguage = t;
     r.sourceListText = s.isEmpty() ? QString() : QStringLiteral("L-") + s;

@@ -3,6 +3,7 @@
 // without an address, and ports that answer nonsense.
 
 #include "observer/devtoolswindowlist.h"
+#include "observer/shellwindowobserver.h"
 
 #include <QSignalSpy>
 #include <QTcpServer>
@@ -79,6 +80,7 @@ private slots:
     void snapshotsFollowTheBrowser();
     void badAnswersFailQuietly_data();
     void badAnswersFailQuietly();
+    void passBacksOffWhileAnswersAreBad();
 };
 
 void TestDevToolsSnapshot::snapshotsFollowTheBrowser()
@@ -118,6 +120,8 @@ void TestDevToolsSnapshot::badAnswersFailQuietly_data()
     QTest::newRow("not found") << 404 << QByteArray("[]");
     QTest::newRow("not json") << 200 << QByteArray("<html>hello</html>");
     QTest::newRow("object") << 200 << QByteArray("{\"a\":1}");
+    QTest::newRow("over the limit") << 200
+        << "[" + page("B", "http://b/") + QByteArray(TDevToolsWindowList::MaxListAnswer, ' ') + "]";
 }
 
 void TestDevToolsSnapshot::badAnswersFailQuietly()
@@ -133,6 +137,23 @@ void TestDevToolsSnapshot::badAnswersFailQuietly()
     QCOMPARE(snapshot(list), QStringLiteral("failed"));
     // The last good snapshot stays.
     QCOMPARE(windows(list), QStringList({"10010 http://a/ T"}));
+}
+
+void TestDevToolsSnapshot::passBacksOffWhileAnswersAreBad()
+{
+    FakePort port;
+    port.list = "<html>busy</html>";
+    TDevToolsWindowList list(port.url(), QString());
+    TShellWindowObserver o(&list);
+    o.setActive(true);
+    QList<int> intervals;
+    connect(&list, &TShellWindowList::SnapshotFailed, this, [&] { intervals << o.Timer()->interval(); });
+    QTRY_VERIFY_WITH_TIMEOUT(intervals.size() >= 6, 15000);
+    QCOMPARE(intervals.mid(0, 6), QList<int>({150, 300, 600, 1200, 2400, 2400}));
+    // A proper answer brings the interval back, and the window is listed.
+    port.list = "[" + page("A", "http://a/") + "]";
+    QTRY_COMPARE_WITH_TIMEOUT(o.Windows().size(), 1, 5000);
+    QCOMPARE(o.Timer()->interval(), TShellWindowObserver::TimerInterval);
 }
 
 QTEST_GUILESS_MAIN(TestDevToolsSnapshot)

@@ -16,9 +16,13 @@ private slots:
     void targetList_data();
     void targetList();
     void targetFields();
+    void listTitleUnescaped_data();
+    void listTitleUnescaped();
     void browserSocketPath_data();
     void browserSocketPath();
     void socketUrlKeepsConfiguredHost();
+    void devToolsAddress_data();
+    void devToolsAddress();
     void commandAnswer_data();
     void commandAnswer();
     void splitBrowserCommand_data();
@@ -64,8 +68,27 @@ void TestDevToolsTargets::targetFields()
         "        \"webSocketDebuggerUrl\":\"ws://evil.test:1/devtools/page/9F2\"}]", &pages));
     QCOMPARE(pages.size(), 1);
     QCOMPARE(pages[0].id, QStringLiteral("9F2"));
-    QCOMPARE(pages[0].title, QStringLiteral("Caf\u00e9 &amp; more"));
+    // The browser escapes titles for HTML; the page's own title comes back.
+    QCOMPARE(pages[0].title, QStringLiteral("Caf\u00e9 & more"));
     QCOMPARE(pages[0].url, QStringLiteral("http://a.test/my%20page?x=1&y=2"));
+}
+
+void TestDevToolsTargets::listTitleUnescaped_data()
+{
+    QTest::addColumn<QString>("listed");
+    QTest::addColumn<QString>("title");
+    QTest::newRow("markup") << "&lt;h1 style=&#39;color:red&#39;&gt;BANK&lt;/h1&gt;" << "<h1 style='color:red'>BANK</h1>";
+    QTest::newRow("quotes") << "&quot;A&quot; &amp; B" << "\"A\" & B";
+    QTest::newRow("read once") << "&amp;lt;" << "&lt;";
+    QTest::newRow("other entities stay") << "&nbsp;&copy; &" << "&nbsp;&copy; &";
+    QTest::newRow("plain") << "Page Alpha" << "Page Alpha";
+}
+
+void TestDevToolsTargets::listTitleUnescaped()
+{
+    QFETCH(QString, listed);
+    QFETCH(QString, title);
+    QCOMPARE(UnescapeListTitle(listed), title);
 }
 
 void TestDevToolsTargets::browserSocketPath_data()
@@ -98,6 +121,36 @@ void TestDevToolsTargets::socketUrlKeepsConfiguredHost()
     QVERIFY(!odd.hasQuery());
     QVERIFY(!odd.hasFragment());
     QVERIFY(odd.path(QUrl::FullyEncoded).startsWith(QLatin1String("/devtools/page/")));
+}
+
+void TestDevToolsTargets::devToolsAddress_data()
+{
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<QString>("address");  // empty: refused
+    QTest::addColumn<QString>("why");
+    QTest::newRow("full") << "http://127.0.0.1:9222" << "http://127.0.0.1:9222" << "";
+    QTest::newRow("host:port, as the Site keys") << "127.0.0.1:9222" << "http://127.0.0.1:9222" << "";
+    QTest::newRow("name:port") << " localhost:9333 " << "http://localhost:9333" << "";
+    QTest::newRow("path dropped") << "http://127.0.0.1:9222/json" << "http://127.0.0.1:9222" << "";
+    QTest::newRow("no port") << "http://127.0.0.1" << "http://127.0.0.1:80" << "";
+    QTest::newRow("bracket left open") << "http://[bad" << "" << "it is no address";
+    QTest::newRow("port 0") << "127.0.0.1:0" << "" << "its port must be a number from 1 to 65535";
+    QTest::newRow("port too large") << "127.0.0.1:70000" << "" << "it is no address";
+    QTest::newRow("other scheme") << "ws://127.0.0.1:9222" << "" << "the browser is reached through http:// only";
+    QTest::newRow("no host") << "http://:9222" << "" << "it names no host";
+    QTest::newRow("empty") << "" << "" << "it is empty";
+}
+
+void TestDevToolsTargets::devToolsAddress()
+{
+    QFETCH(QString, value);
+    QFETCH(QString, address);
+    QFETCH(QString, why);
+    QUrl url(QStringLiteral("http://stale/"));
+    QString problem = QStringLiteral("stale");
+    QCOMPARE(ParseDevToolsAddress(value, &url, &problem), !address.isEmpty());
+    QCOMPARE(url.toString(), address);
+    QCOMPARE(problem, why);
 }
 
 void TestDevToolsTargets::commandAnswer_data()

@@ -10,6 +10,7 @@
 #include "observer/observerform.h"
 #include "observer/shellwindowobserver.h"
 
+#include <QAction>
 #include <QComboBox>
 #include <QFile>
 #include <QPushButton>
@@ -57,6 +58,8 @@ private slots:
     void observerWindowDrivesTheBrowser();
     void newWindowStartsMissingBrowser();
     void unstartableBrowserIsReported();
+    void titlesOfTabsOpenedLaterAreShown();
+    void startBrowserFromTheList();
 
 private:
     ChromiumPeer chromium_;
@@ -270,6 +273,96 @@ void TestDevToolsWindowList::unstartableBrowserIsReported()
     unset.NewWindow(site_.url("/x"));
     QVERIFY(unsetFailures.wait(5000));
     QVERIFY(unsetFailures.first().first().toString().contains(QStringLiteral("BrowserCommand")));
+}
+
+void TestDevToolsWindowList::titlesOfTabsOpenedLaterAreShown()
+{
+    // The address written as the Site keys are: host:port.
+    QTemporaryDir dir;
+    QFile ini(dir.filePath(QStringLiteral("Verbolo.ini")));
+    QVERIFY(ini.open(QIODevice::WriteOnly));
+    ini.write(QStringLiteral("[Services]\nBrowserDevTools=127.0.0.1:%1\n").arg(chromium_.port()).toUtf8());
+    ini.close();
+    ObserverEnvironment env;
+    env.settingsPath = ini.fileName();
+    TForm1 form(env);
+    form.show();
+    WAIT_FOR((form.ListView1->rowCount()) == (1));
+
+    // The pages take a while to arrive: the tabs are listed before their
+    // titles are known.
+    QStringList expected;
+    // The last title holds a character that the browser's list escapes.
+    for (int i = 0; i < 5; ++i) {
+        const QString path = i < 4 ? QStringLiteral("/slow/%1").arg(i) : QStringLiteral("/slow/4'x");
+        chromium_.openTab(site_.url(path));
+        expected << QStringLiteral("Page ") + path;
+    }
+    const auto titles = [&] {
+        QStringList out;
+        for (int r = 0; r < form.ListView1->rowCount(); ++r)
+            if (form.ListView1->item(r, 2)->text().contains(QLatin1String("/slow/")))
+                out << form.ListView1->item(r, 1)->text();
+        out.sort();
+        return out;
+    };
+    WAIT_FOR(titles() == expected);
+
+    // At least one of them was taken over without its title first.
+    bool listedEarly = false;
+    for (const QString& line : form.ShellWindowObserver1->Log()) {
+        const QString url = line.section(QLatin1Char(','), 5, 5);
+        if (url.contains(QLatin1String("/slow/"))
+            && TShellWindowObserver::IsPlaceholderTitle(line.section(QLatin1Char(','), 6, 6), url))
+            listedEarly = true;
+    }
+    QVERIFY(listedEarly);
+}
+
+void TestDevToolsWindowList::startBrowserFromTheList()
+{
+    QTemporaryDir profile;
+    const quint16 port = ChromiumPeer::freePort();
+    QStringList words{QString::fromLatin1(ChromiumPeer::Binary)};
+    words << ChromiumPeer::arguments(profile.path(), port);  // no blanks in any of them
+    QTemporaryDir dir;
+    QFile ini(dir.filePath(QStringLiteral("Verbolo.ini")));
+    QVERIFY(ini.open(QIODevice::WriteOnly));
+    ini.write(QStringLiteral("[Services]\nBrowserDevTools=127.0.0.1:%1\nBrowserCommand=%2\n")
+                  .arg(port)
+                  .arg(words.join(QLatin1Char(' ')))
+                  .toUtf8());
+    ini.close();
+    QList<MessageRequest> messages;
+    SetMessageHook([&](const MessageRequest& r) {
+        messages.append(r);
+        return QMessageBox::Ok;
+    });
+    ObserverEnvironment env;
+    env.settingsPath = ini.fileName();
+    TForm1 form(env);
+    form.show();
+    QTest::qWait(300);
+    QCOMPARE(form.ListView1->rowCount(), 0);
+    QVERIFY(form.StartBrowserAction->isEnabled());
+    QCOMPARE(form.ListView1->contextMenuPolicy(), Qt::ActionsContextMenu);
+    QVERIFY(form.ListView1->actions().contains(form.StartBrowserAction));
+
+    form.StartBrowserAction->trigger();
+    const auto list = qobject_cast<TDevToolsWindowList*>(form.WindowList());
+    QVERIFY(list);
+    QTRY_VERIFY2_WITH_TIMEOUT(list->StartedBrowserPid() > 0,
+                              messages.isEmpty() ? "" : qPrintable(messages.first().text), 5000);
+    const qint64 pid = list->StartedBrowserPid();
+    // The browser's own first window is listed; there is nothing to start now.
+    WAIT_FOR(form.ListView1->rowCount() >= 1);
+    QVERIFY(!form.StartBrowserAction->isEnabled());
+    form.StartBrowserAction->trigger();
+    QTest::qWait(500);
+    QCOMPARE(list->StartedBrowserPid(), pid);
+    QVERIFY2(messages.isEmpty(), messages.isEmpty() ? "" : qPrintable(messages.first().text));
+    SetMessageHook({});
+    KillProcess(pid);
 }
 
 QTEST_MAIN(TestDevToolsWindowList)

@@ -93,6 +93,8 @@ private slots:
     void nobodyListening();
     void stallingPeerTimesOut();
     void oneRequestAtATime();
+    void longAnswerIsRefused_data();
+    void longAnswerIsRefused();
 };
 
 void TestKeepAliveGet::framing_data()
@@ -195,6 +197,32 @@ void TestKeepAliveGet::oneRequestAtATime()
     QVERIFY(!get.Get(QStringLiteral("/b")));
     QTRY_VERIFY(!get.Busy());
     QCOMPARE(server.requests, QStringList{"GET /a HTTP/1.1"});
+}
+
+void TestKeepAliveGet::longAnswerIsRefused_data()
+{
+    // None of these answers ends: only the limit can end the request before
+    // the timeout.
+    QTest::addColumn<QByteArray>("answer");
+    const QByteArray filler(3000, 'x');
+    QTest::newRow("declared length") << QByteArray("HTTP/1.1 200 OK\r\nContent-Length: 40000000\r\n\r\n[");
+    QTest::newRow("to the close") << QByteArray("HTTP/1.0 200 OK\r\n\r\n[") + filler;
+    QTest::newRow("chunks") << QByteArray("HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\nbb8\r\n") + filler + "\r\n";
+    QTest::newRow("endless head") << QByteArray("HTTP/1.1 200 OK\r\nX: ") + filler;
+}
+
+void TestKeepAliveGet::longAnswerIsRefused()
+{
+    QFETCH(QByteArray, answer);
+    ScriptedServer server;
+    server.answers << answer << QByteArray("HTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\n[]");
+    TKeepAliveGet get(server.url(), 60000);
+    get.setMaxAnswer(2000);
+    const Outcome o = run(get);
+    QVERIFY(o.failed);
+    QVERIFY(!o.nobody);
+    // The next request starts afresh.
+    QCOMPARE(run(get).body, QByteArray("[]"));
 }
 
 QTEST_GUILESS_MAIN(TestKeepAliveGet)

@@ -8,7 +8,10 @@
 #include "observer/scriptedwindowlist.h"
 #include "observer/traycycler.h"
 
+#include <QAccessible>
 #include <QApplication>
+#include <QTextDocument>
+#include <QToolTip>
 #include <QComboBox>
 #include <QDialog>
 #include <QFile>
@@ -86,6 +89,10 @@ private slots:
     void verboloButtonStartsMainProgram();
     void unreadableSettingsAreReported();
     void noBrowserStaysIdle();
+    void statusLineIsReadAloud();
+    void pageTextsArePlainInToolTips();
+    void devToolsAddressProblems_data();
+    void devToolsAddressProblems();
 };
 
 void TestObserverForm::startState()
@@ -93,9 +100,12 @@ void TestObserverForm::startState()
     Fixture fx;
     TForm1& f = *fx.form;
     QCOMPARE(f.windowTitle(), QStringLiteral("Pagewatch  for Verbolo  V3.00"));
+    // A normal window that window managers let minimise, kept on top.
     QVERIFY(f.windowFlags() & Qt::WindowStaysOnTopHint);
-    QCOMPARE(f.windowFlags() & Qt::WindowType_Mask, Qt::Tool);
-    QCOMPARE(fx.status(), QStringLiteral("Ready.                       If nothing appears, launch your Internet Explorer first."));
+    QCOMPARE(f.windowFlags() & Qt::WindowType_Mask, Qt::Window);
+    QVERIFY(f.windowFlags() & Qt::WindowMinimizeButtonHint);
+    QCOMPARE(fx.status(), QStringLiteral("Ready.                       If nothing appears, start your web browser "
+                                         "with its DevTools port (see BrowserCommand) first."));
     QCOMPARE(f.Label1->text(), fx.status());
     QCOMPARE(f.SourceLanguage(), QStringLiteral("fr"));
     QCOMPARE(f.TargetLanguage(), QStringLiteral("en"));
@@ -145,7 +155,8 @@ void TestObserverForm::startState()
     QCOMPARE(o->Delimiter(), QLatin1Char(','));
     QCOMPARE(o->SendAMessage(), TShellMessage::smClose);
     QVERIFY(f.CT1 && !f.CT1->isVisible());
-    QCOMPARE(f.CT1->toolTip(), QStringLiteral("Pagewatch"));
+    QVERIFY(f.CT1->toolTip().isEmpty());  // its hint is not shown
+    QVERIFY(!f.StartBrowserAction);        // only with a browser over DevTools
     QVERIFY(!f.Cycler()->Enabled());
     QCOMPARE(f.Cycler()->IconIndex(), 1);
     QCOMPARE(f.Cycler()->CycleInterval(), 1000);
@@ -275,9 +286,11 @@ void TestObserverForm::translateNowOnClosedWindowShowsError()
     QCOMPARE(fx.messages.size(), 1);
     QCOMPARE(fx.messages[0].kind, MessageRequest::Error);
     QCOMPARE(fx.messages[0].text, QStringLiteral("The browser window has been closed."));
-    // Failures the list reports later reach the same box.
+    // Failures the list reports later reach the same box, once the list's
+    // own handling has returned.
     emit fx.list.CommandFailed(QStringLiteral("The browser refused to load x: y"));
-    QCOMPARE(fx.messages.size(), 2);
+    QCOMPARE(fx.messages.size(), 1);
+    QTRY_COMPARE(fx.messages.size(), 2);
     QCOMPARE(fx.messages[1].text, QStringLiteral("The browser refused to load x: y"));
 }
 
@@ -487,6 +500,98 @@ void TestObserverForm::noBrowserStaysIdle()
     QTest::qWait(500);
     QCOMPARE(form.ListView1->rowCount(), 0);
     QCOMPARE(form.StatusText(), QString::fromLatin1(TForm1::StartText));
+    QVERIFY(messages.isEmpty());
+    SetMessageHook({});
+}
+
+void TestObserverForm::statusLineIsReadAloud()
+{
+    Fixture fx;
+    fx.form->show();
+    fx.click("GoButton");
+    QAccessibleInterface* a = QAccessible::queryAccessibleInterface(fx.form->Label1);
+    QVERIFY(a);
+    QCOMPARE(a->text(QAccessible::Name), QStringLiteral("Select a Title or URL please."));
+    QVERIFY(!a->text(QAccessible::Description).isEmpty());
+}
+
+void TestObserverForm::pageTextsArePlainInToolTips()
+{
+    Fixture fx;
+    TForm1& f = *fx.form;
+    f.ShellWindowObserver1->setActive(false);
+    const QString title = QStringLiteral("<h1 style='color:red;font-size:40px'>YOUR BANK: LOG IN AGAIN</h1>"
+                                         "<img src='file:///usr/share/icons/x.png' width=600 height=300>");
+    const QString url = QStringLiteral("http://a.test/<b>x</b>  &amp;");
+    fx.list.Open(url, title);
+    fx.scan();
+    f.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&f));
+    for (int col = 1; col <= 2; ++col) {
+        const QString expected = col == 1 ? title : url;
+        QCOMPARE(fx.cell(0, col), expected);
+        // Hover the cell as a user does and read what the tip shows.
+        QWidget* viewport = f.ListView1->viewport();
+        const QPoint at = f.ListView1->visualRect(f.ListView1->model()->index(0, col)).center();
+        QHelpEvent hover(QEvent::ToolTip, at, viewport->mapToGlobal(at));
+        QApplication::sendEvent(viewport, &hover);
+        QLabel* tip = nullptr;
+        const auto findTip = [&] {
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (w->inherits("QTipLabel") && w->isVisible())
+                    tip = qobject_cast<QLabel*>(w);
+            return tip != nullptr;
+        };
+        QTRY_VERIFY(findTip());
+        QTextDocument shown;
+        if (tip->textFormat() == Qt::PlainText
+            || (tip->textFormat() == Qt::AutoText && !Qt::mightBeRichText(tip->text())))
+            shown.setPlainText(tip->text());
+        else
+            shown.setHtml(tip->text());
+        QCOMPARE(shown.toPlainText(), expected);
+        QVERIFY(!shown.toHtml().contains(QLatin1String("<img")));
+        QToolTip::hideText();
+        QTRY_VERIFY(!tip->isVisible());
+    }
+}
+
+void TestObserverForm::devToolsAddressProblems_data()
+{
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<QString>("why");  // empty: taken
+    QTest::newRow("host:port") << "127.0.0.1:9" << "";
+    QTest::newRow("broken") << "http://[bad" << "it is no address";
+    QTest::newRow("port 0") << "127.0.0.1:0" << "its port must be a number from 1 to 65535";
+}
+
+void TestObserverForm::devToolsAddressProblems()
+{
+    QFETCH(QString, value);
+    QFETCH(QString, why);
+    QTemporaryDir dir;
+    QFile f(dir.filePath(QStringLiteral("Verbolo.ini")));
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(QStringLiteral("[Services]\nBrowserDevTools=%1\n").arg(value).toUtf8());
+    f.close();
+    QList<MessageRequest> messages;
+    SetMessageHook([&](const MessageRequest& r) {
+        messages.append(r);
+        return QMessageBox::Ok;
+    });
+    ObserverEnvironment env;
+    env.settingsPath = f.fileName();
+    TForm1 form(env);
+    form.show();
+    QTest::qWait(300);
+    const QString expected = why.isEmpty()
+        ? QString::fromLatin1(TForm1::StartText)
+        : QStringLiteral("BrowserDevTools in the [Services] section of Verbolo.ini cannot be used (\"%1\"): %2. "
+                         "No browser is watched.").arg(value, why);
+    QCOMPARE(form.StatusText(), expected);
+    QCOMPARE(form.Label1->text(), expected);
+    QCOMPARE(form.ShellWindowObserver1->Active(), why.isEmpty());
+    QCOMPARE(form.StartBrowserAction->isEnabled(), why.isEmpty());
     QVERIFY(messages.isEmpty());
     SetMessageHook({});
 }

@@ -52,6 +52,9 @@ private slots:
     void reportLineFormat();
     void addressChangeIsReportedAgain();
     void titleChangeAloneIsIgnored();
+    void placeholderTitle_data();
+    void placeholderTitle();
+    void titleIsTakenOverOnceThePageHasOne();
     void closeRenumbersAndNewWindowGetsNext();
     void percent20BecomesSpace_data();
     void percent20BecomesSpace();
@@ -63,6 +66,7 @@ private slots:
     void failingListKeepsState();
     void hostKeepsPrunedEntry();
     void unchangedSnapshotSkipsPass();
+    void changeDroppedWhileInactiveIsNotLost();
 };
 
 void TestShellWindowObserver::startsAsDocumented()
@@ -192,6 +196,57 @@ void TestShellWindowObserver::titleChangeAloneIsIgnored()
     o.ScanWindows();
     QVERIFY(r.events.isEmpty());
     QCOMPARE(o.Windows().first()->Title, QStringLiteral("Loading"));
+}
+
+void TestShellWindowObserver::placeholderTitle_data()
+{
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<QString>("address");
+    QTest::addColumn<bool>("placeholder");
+    QTest::newRow("empty") << "" << "http://a.test/x" << true;
+    QTest::newRow("blanks") << "  " << "http://a.test/x" << true;
+    QTest::newRow("the address") << "http://a.test/x" << "http://a.test/x" << true;
+    QTest::newRow("without its scheme") << "a.test/x" << "http://a.test/x" << true;
+    QTest::newRow("host of a root page") << "a.test" << "http://a.test/" << true;
+    QTest::newRow("address before spacing") << "a.test/b%20c" << "http://a.test/b c" << true;
+    QTest::newRow("spaced address") << "a.test/b c" << "http://a.test/b%20c" << true;
+    QTest::newRow("blank page") << "about:blank" << "about:blank" << true;
+    QTest::newRow("a real title") << "Page Alpha" << "http://a.test/x" << false;
+    QTest::newRow("another address") << "b.test/x" << "http://a.test/x" << false;
+}
+
+void TestShellWindowObserver::placeholderTitle()
+{
+    QFETCH(QString, title);
+    QFETCH(QString, address);
+    QFETCH(bool, placeholder);
+    QCOMPARE(TShellWindowObserver::IsPlaceholderTitle(title, address), placeholder);
+}
+
+void TestShellWindowObserver::titleIsTakenOverOnceThePageHasOne()
+{
+    TScriptedWindowList list;
+    TShellWindowObserver o(&list);
+    // Listed while loading: one without a title, one with its address as title.
+    const quint32 a = list.Open(QStringLiteral("http://a.test/"), QString());
+    const quint32 b = list.Open(QStringLiteral("http://b.test/x"), QStringLiteral("b.test/x"));
+    o.ScanWindows();
+    Recorder r(o);
+    list.Retitle(a, QStringLiteral("a.test"));  // still no title of its own
+    o.ScanWindows();
+    QVERIFY(r.events.isEmpty());
+    list.Retitle(a, QStringLiteral("Page Alpha"));
+    list.Retitle(b, QStringLiteral("Page Beta"));
+    o.ScanWindows();
+    QCOMPARE(r.events, QStringList({"added 1 http://a.test/", "added 2 http://b.test/x"}));
+    QVERIFY(r.lines.first().contains(QStringLiteral(",http://a.test/,Page Alpha,")));
+    QCOMPARE(o.Windows().at(0)->Title, QStringLiteral("Page Alpha"));
+    QCOMPARE(o.Windows().at(1)->Title, QStringLiteral("Page Beta"));
+    // From then on a title change under the same address is not taken over.
+    list.Retitle(a, QStringLiteral("Page Alpha (2)"));
+    o.ScanWindows();
+    QCOMPARE(r.events.size(), 2);
+    QCOMPARE(o.Windows().at(0)->Title, QStringLiteral("Page Alpha"));
 }
 
 void TestShellWindowObserver::closeRenumbersAndNewWindowGetsNext()
@@ -401,6 +456,25 @@ void TestShellWindowObserver::unchangedSnapshotSkipsPass()
     list.changed = false;
     o.setLoggingDirs(true);
     QTRY_COMPARE(o.Windows().size(), 2);
+}
+
+void TestShellWindowObserver::changeDroppedWhileInactiveIsNotLost()
+{
+    // The list says "changed" against its own previous snapshot: one that
+    // arrives while no pass may run is still owed to the next pass.
+    class QuietList : public TScriptedWindowList {
+    public:
+        bool changed = true;
+        void RequestSnapshot() override { ++snapshots; emit SnapshotReady(changed); }
+    } list;
+    TShellWindowObserver o(&list);
+    o.ScanWindows();
+    list.Open(QStringLiteral("http://a.test/"));
+    list.RequestSnapshot();  // arrives while not active: dropped
+    list.changed = false;
+    o.setActive(true);
+    QTRY_COMPARE(o.Windows().size(), 1);
+    QCOMPARE(o.Windows().first()->URL, QStringLiteral("http://a.test/"));
 }
 
 QTEST_GUILESS_MAIN(TestShellWindowObserver)

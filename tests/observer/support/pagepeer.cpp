@@ -1,6 +1,7 @@
 #include "pagepeer.h"
 
 #include <QTcpSocket>
+#include <QTimer>
 
 PagePeer::PagePeer(QObject* parent) : QObject(parent)
 {
@@ -22,9 +23,14 @@ PagePeer::PagePeer(QObject* parent) : QObject(parent)
                                                            "<body><p>%1</p></body></html>")
                                                 .arg(path)
                                                 .toUtf8();
-                    socket->write("HTTP/1.1 200 OK\r\nContent-Type: text/html; charset=utf-8\r\n"
-                                  "Cache-Control: no-store\r\nContent-Length: "
-                                  + QByteArray::number(body.size()) + "\r\n\r\n" + body);
+                    const QByteArray answer = "HTTP/1.1 200 OK\r\nContent-Type: text/html; charset=utf-8\r\n"
+                                              "Cache-Control: no-store\r\nContent-Length: "
+                        + QByteArray::number(body.size()) + "\r\n\r\n" + body;
+                    if (target.startsWith(QLatin1String("/slow"))) {
+                        QTimer::singleShot(SlowDelay, socket, [socket, answer] { socket->write(answer); });
+                        continue;
+                    }
+                    socket->write(answer);
                 }
                 socket->setProperty("buffer", buffer);
             });

@@ -1,6 +1,8 @@
 #pragma once
 // A small web site on 127.0.0.1: every address answers with a page whose
 // title is "Page " and the address's path, and every request is recorded.
+// Addresses whose path begins with "/slow" are answered after SlowDelay ms,
+// so that a browser lists their tabs before it knows their titles.
 
 #include <QStringList>
 #include <QTcpServer>
@@ -8,6 +10,8 @@
 class PagePeer : public QObject {
     Q_OBJECT
 public:
+    static constexpr int SlowDelay = 1500;
+
     explicit PagePeer(QObject* parent = nullptr);
     bool listen();
     quint16 port() const { return server_.serverPort(); }

@@ -2,8 +2,10 @@
 // and 7: the page shows translated, and a followed link stays translated.
 #include "servicefixture.h"
 
-#include "common/appmessages.h"
 #include "ui/mainwindow.h"
+#include "ui/webview/webview.h"
+#include "windowcontrols/windowcontrols.h"
+#include "common/appmessages.h"
 #include "web/browser.h"
 
 #include <QApplication>
@@ -16,6 +18,7 @@
 #include <QtTest>
 
 using namespace verbolo;
+using namespace verbolo::controls;
 
 class TestServiceWeb : public QObject {
     Q_OBJECT
@@ -26,7 +29,7 @@ class TestServiceWeb : public QObject {
 
     QVariant evaluate(const QString& script)
     {
-        auto* view = qobject_cast<QWebEngineView*>(m_window->WebBrowser1()->Widget());
+        auto* view = qobject_cast<QWebEngineView*>(m_window->webView().browser()->Widget());
         QVariant result;
         bool done = false;
         view->page()->runJavaScript(script, [&](const QVariant& v) {
@@ -39,7 +42,7 @@ class TestServiceWeb : public QObject {
 
     QString pageText()
     {
-        auto* view = qobject_cast<QWebEngineView*>(m_window->WebBrowser1()->Widget());
+        auto* view = qobject_cast<QWebEngineView*>(m_window->webView().browser()->Widget());
         if (!view)
             return {};
         QString text;
@@ -56,7 +59,7 @@ class TestServiceWeb : public QObject {
     bool waitFor(const QString& location, const QString& text)
     {
         return QTest::qWaitFor([&] {
-            Browser* b = m_window->WebBrowser1();
+            Browser* b = m_window->webView().browser();
             return b && b->LocationURL() == location && !b->IsBusy() && pageText().contains(text);
         }, 20000);
     }
@@ -87,12 +90,11 @@ private slots:
         env.settingsPath = ini;
         env.installLanguage = QStringLiteral("0409");
         m_window = std::make_unique<TfrmMain>(env);
-        m_window->BrowserProfileHome = m_dir.filePath(QStringLiteral("nohome"));
-        m_window->BrowserProfileConfigHome = m_dir.filePath(QStringLiteral("noconfig"));
-        m_window->CB1->setCurrentIndex(1);  // French
-        m_window->CB2->setCurrentIndex(0);  // English
-        m_window->SourceLanguage = QStringLiteral("fr");
-        m_window->TargetLanguage = QStringLiteral("en");
+        m_window->webView().setProfileHome(m_dir.filePath(QStringLiteral("nohome")));
+        m_window->webView().setProfileConfigHome(m_dir.filePath(QStringLiteral("noconfig")));
+        CB1(m_window)->setCurrentIndex(1);  // French
+        CB2(m_window)->setCurrentIndex(0);  // English
+        m_window->setLanguageCodes(QStringLiteral("fr"), QStringLiteral("en"));
         m_window->show();
         m_window->SpeedButton5Click();  // the web view
     }
@@ -114,19 +116,19 @@ private slots:
     {
         QFETCH(int, site);
         QFETCH(QString, form);
-        m_window->WebServer = site;
+        m_window->webView().setPageSite(PageSite(site));
         const QString page = m_pages.url(QStringLiteral("/index.html"));
-        m_window->URLs->setEditText(page);
-        QTest::keyClick(m_window->URLs->lineEdit(), Qt::Key_Return);
+        URLs(m_window)->setEditText(page);
+        QTest::keyClick(URLs(m_window)->lineEdit(), Qt::Key_Return);
         const QString through = m_service.base() + form.arg(page);
         QVERIFY2(waitFor(through, QStringLiteral("The black cat eats an apple.")), qPrintable(pageText()));
 
         // The link was written to come back through the same site.
-        auto* view = qobject_cast<QWebEngineView*>(m_window->WebBrowser1()->Widget());
+        auto* view = qobject_cast<QWebEngineView*>(m_window->webView().browser()->Widget());
         view->page()->runJavaScript(QStringLiteral("document.getElementById('next').click()"));
         const QString next = m_service.base() + form.arg(m_pages.url(QStringLiteral("/second.html")));
         QVERIFY2(waitFor(next, QStringLiteral("The book is on the table.")),
-                 qPrintable(m_window->WebBrowser1()->LocationURL() + u' ' + pageText()));
+                 qPrintable(m_window->webView().browser()->LocationURL() + u' ' + pageText()));
     }
 
     // A translated page's script cannot read what the service serves (and
@@ -134,7 +136,7 @@ private slots:
     // origin of its own.
     void pageScriptsCannotReadTheService()
     {
-        QVERIFY(m_window->WebBrowser1()->LocationURL().startsWith(m_service.base()));
+        QVERIFY(m_window->webView().browser()->LocationURL().startsWith(m_service.base()));
         evaluate(QStringLiteral("window.__probe = 'pending';"
                                 "fetch('%1/sd/BabelFishService.wsdl').then(r => r.text())"
                                 ".then(t => { window.__probe = 'read ' + t.length; })"

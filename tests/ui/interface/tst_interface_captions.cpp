@@ -2,12 +2,13 @@
 // every control of its column and leaves the cells it does not set, the check
 // marks follow the choice, and start-up applies the stored name exactly.
 
-#include "common/appmessages.h"
 #include "core/inifile.h"
 #include "ui/captions/captionfit.h"
 #include "ui/captions/captiontable.h"
 #include "ui/captions/controltext.h"
 #include "ui/mainwindow.h"
+#include "windowcontrols/windowcontrols.h"
+#include "common/appmessages.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -19,6 +20,7 @@
 #include <QToolButton>
 
 using namespace verbolo;
+using namespace verbolo::controls;
 
 namespace {
 
@@ -50,12 +52,12 @@ QHash<QString, QString> captions(TfrmMain& w)
 QStringList untouched(TfrmMain& w)
 {
     QStringList out;
-    for (QAction* a : w.PopMenu->actions())
+    for (QAction* a : PopMenu(&w)->actions())
         out << a->text();
-    for (QAction* a : w.Screen1->actions())
+    for (QAction* a : Screen1(&w)->actions())
         out << a->text();
-    for (int i = 0; i < w.CB1->count(); ++i)
-        out << w.CB1->itemText(i) << w.CB2->itemText(i);
+    for (int i = 0; i < CB1(&w)->count(); ++i)
+        out << CB1(&w)->itemText(i) << CB2(&w)->itemText(i);
     out << w.StatusText();
     return out;
 }
@@ -143,13 +145,13 @@ private slots:
         QFETCH(QString, stored);
         auto w = makeWindow("");
         // Start from German, so that "not set" cells show German texts.
-        w->German1->trigger();
+        German1(w)->trigger();
         const auto before = captions(*w);
         const QStringList fixed = untouched(*w);
 
         w->findChild<QAction*>(entry)->trigger();
 
-        QCOMPARE(w->InterfaceLanguage, stored);
+        QCOMPARE(w->interfaceLanguage(), stored);
         QCOMPARE(checkedEntry(*w), entry);
         const auto after = captions(*w);
         for (const CaptionRow& row : MainCaptionTable()) {
@@ -161,7 +163,7 @@ private slots:
         QCOMPARE(ApplicationTitle(), QStringLiteral("Verbolo 3.20"));
         QCOMPARE(untouched(*w), fixed);
         // Each toolbar caption fits its fixed-width button instead of being cut.
-        for (QToolButton* b : w->Panel1->findChildren<QToolButton*>()) {
+        for (QToolButton* b : Panel1(w)->findChildren<QToolButton*>()) {
             if (b->toolButtonStyle() != Qt::ToolButtonTextUnderIcon)
                 continue;
             const QString shown = QString(b->text()).remove(QLatin1Char('&'));
@@ -169,29 +171,29 @@ private slots:
                      qPrintable(b->objectName() + ": " + shown));
         }
         // The address label is as wide as its new text.
-        QVERIFY(w->LblAddress->width() >= w->LblAddress->sizeHint().width());
+        QVERIFY(LblAddress(w)->width() >= LblAddress(w)->sizeHint().width());
         // A menu's entry in the menu bar carries the menu's title.
-        QCOMPARE(w->Edit1->menuAction()->text(), CaptionOf("Edit1", InterfaceLanguageId(language)));
+        QCOMPARE(Edit1(w)->menuAction()->text(), CaptionOf("Edit1", InterfaceLanguageId(language)));
     }
 
     void mendedCells()
     {
         auto w = makeWindow("");
-        w->French1->trigger();
-        QCOMPARE(w->HomeBtn->text(), QStringLiteral("Accueil"));
-        w->Italian1->trigger();
-        QCOMPARE(w->Edit1->title(), QStringLiteral("&Modifica"));
+        French1(w)->trigger();
+        QCOMPARE(HomeBtn(w)->text(), QStringLiteral("Accueil"));
+        Italian1(w)->trigger();
+        QCOMPARE(Edit1(w)->title(), QStringLiteral("&Modifica"));
     }
 
     void frenchKeepsPreferenceEntries()
     {
         // English first renames the server entry; French then leaves both.
         auto w = makeWindow("");
-        w->English1->trigger();
-        w->French1->trigger();
-        QCOMPARE(w->ranslate2->text(), QStringLiteral("Translation Settings"));
-        QCOMPARE(w->Network1->text(), QStringLiteral("Timeout Settings"));
-        QCOMPARE(w->Preference1->title(), QStringLiteral("&Préférences"));
+        English1(w)->trigger();
+        French1(w)->trigger();
+        QCOMPARE(ranslate2(w)->text(), QStringLiteral("Translation Settings"));
+        QCOMPARE(Network1(w)->text(), QStringLiteral("Timeout Settings"));
+        QCOMPARE(Preference1(w)->title(), QStringLiteral("&Préférences"));
     }
 
     void startUp_data()
@@ -237,13 +239,13 @@ private slots:
         QFETCH(QString, appTitle);
         QFile::remove(ini_);
         auto w = makeWindow(ini, install);
-        QCOMPARE(w->InterfaceLanguage, language);
+        QCOMPARE(w->interfaceLanguage(), language);
         QCOMPARE(checkedEntry(*w), checked);
-        QCOMPARE(w->Network1->text(), network);
-        QCOMPARE(w->ranslate2->text(), language == QLatin1String("Chinois")
+        QCOMPARE(Network1(w)->text(), network);
+        QCOMPARE(ranslate2(w)->text(), language == QLatin1String("Chinois")
                                            ? QString::fromUtf8("翻译环境设置(&E)")
                                            : QStringLiteral("Translation Settings"));
-        QCOMPARE(w->N1->title(), fileMenu);
+        QCOMPARE(N1(w)->title(), fileMenu);
         QCOMPARE(w->windowTitle(), QStringLiteral("Verbolo 3.20"));
         QCOMPARE(ApplicationTitle(), appTitle);
 
@@ -269,11 +271,11 @@ private slots:
         QFETCH(QString, name);
         QFETCH(bool, applied);
         auto w = makeWindow("[Interface]\nLanguage=Korean\n");
-        w->InterfaceLanguage = name;
+        w->setInterfaceLanguage(name);
         QCOMPARE(w->ApplyInterfaceLanguage(name), applied);
-        QCOMPARE(w->InterfaceLanguage, name);
+        QCOMPARE(w->interfaceLanguage(), name);
         if (!applied)
-            QCOMPARE(w->N1->title(), QStringLiteral("&File"));
+            QCOMPARE(N1(w)->title(), QStringLiteral("&File"));
     }
 };
 

@@ -7,6 +7,7 @@
 #include "ui/about/helplinks.h"
 #include "ui/captions/controltext.h"
 #include "ui/mainwindow.h"
+#include "windowcontrols/windowcontrols.h"
 #include "ui/options/optiondialog.h"
 #include "ui/rtf/documentloader.h"
 
@@ -24,6 +25,7 @@
 #include <QTextDocument>
 
 using namespace verbolo;
+using namespace verbolo::controls;
 
 // Records what the desktop was asked to open.
 class UrlRecorder : public QObject {
@@ -97,7 +99,7 @@ private slots:
         QFETCH(QString, entry);
         QFETCH(int, page);
         auto w = makeWindow();
-        QCOMPARE(w->OptionsPage, 0);
+        QCOMPARE(w->optionsPage(), 0);
         int shown = 0;
         QWidget* front = nullptr;
         QWidget* owner = nullptr;
@@ -112,7 +114,7 @@ private slots:
         QVERIFY(front);
         QCOMPARE(front->objectName(), QStringLiteral("TabSheet%1").arg(page));
         QCOMPARE(owner, w.get());
-        QCOMPARE(w->OptionsPage, page);
+        QCOMPARE(w->optionsPage(), page);
     }
 
     void dialogShowsTheSettings()
@@ -137,7 +139,7 @@ private slots:
             inspect(d);
             return int(QDialog::Rejected);
         });
-        w->ProxySettings1->trigger();
+        ProxySettings1(w)->trigger();
         QVERIFY(checked);
     }
 
@@ -145,7 +147,9 @@ private slots:
     {
         auto w = makeWindow();
         for (bool on : {true, false}) {
-            w->options.proxySpecified = on;
+            Options options = w->options();
+            options.proxySpecified = on;
+            w->setOptions(options);
             bool ran = false;
             auto inspect = [&](TOption& d) {
                 QCOMPARE(d.Edit3->isEnabled(), on);
@@ -159,7 +163,7 @@ private slots:
                 inspect(d);
                 return int(QDialog::Rejected);
             });
-            w->ProxySettings1->trigger();
+            ProxySettings1(w)->trigger();
             QVERIFY(ran);
         }
     }
@@ -180,8 +184,8 @@ private slots:
             d.Button5->click();  // OK of the proxy sheet
             return d.result();
         });
-        w->ProxySettings1->trigger();
-        const Options& o = w->options;
+        ProxySettings1(w)->trigger();
+        const Options& o = w->options();
         QVERIFY(o.multiThreading && !o.dragAndDrop && !o.loadSettings && !o.autoUpdate && o.proxySpecified);
         QCOMPARE(o.mtQuote, 500);
         QCOMPARE(o.timeOut, -1);
@@ -202,7 +206,7 @@ private slots:
     {
         QFETCH(QString, how);
         auto w = makeWindow();
-        const Options before = w->options;
+        const Options before = w->options();
         TOption::SetExecHook([&](TOption& d) {
             d.CheckBox1->click();
             d.Edit1->setText("1");
@@ -214,8 +218,8 @@ private slots:
                 d.findChild<QPushButton*>(how)->click();
             return d.result();
         });
-        w->ranslate2->trigger();
-        const Options& o = w->options;
+        ranslate2(w)->trigger();
+        const Options& o = w->options();
         QCOMPARE(o.multiThreading, before.multiThreading);
         QCOMPARE(o.mtQuote, before.mtQuote);
         QCOMPARE(o.proxySpecified, before.proxySpecified);
@@ -228,7 +232,7 @@ private slots:
         // "abc" as the time-out: the first sheet's values and the piece length
         // are stored, the time-out and everything after it are not.
         auto w = makeWindow();
-        const Options before = w->options;
+        const Options before = w->options();
         TOption::SetExecHook([](TOption& d) {
             d.CheckBox1->click();
             d.CheckBox3->click();
@@ -241,8 +245,8 @@ private slots:
             d.Button3->click();
             return d.result();
         });
-        w->Network1->trigger();
-        const Options& o = w->options;
+        Network1(w)->trigger();
+        const Options& o = w->options();
         QVERIFY(o.multiThreading);
         QVERIFY(!o.loadSettings);
         QCOMPARE(o.mtQuote, 800);
@@ -328,19 +332,19 @@ private slots:
             QCOMPARE(seen.value("Label10"), QStringLiteral("Port"));
         };
 
-        w->French1->trigger();
-        w->ranslate2->trigger();
+        French1(w)->trigger();
+        ranslate2(w)->trigger();
         checkFrench(true);
         QCOMPARE(seen.value("TabSheet1"), QStringLiteral("Traduction et contexte"));
 
-        w->English1->trigger();
-        w->ranslate2->trigger();
+        English1(w)->trigger();
+        ranslate2(w)->trigger();
         checkFrench(false);
         QCOMPARE(seen.value("TabSheet1"), QStringLiteral("Translation && Environment"));
         QCOMPARE(seen.value("Button2"), QStringLiteral("Cancel"));
 
-        w->Spanish1->trigger();
-        w->ranslate2->trigger();
+        Spanish1(w)->trigger();
+        ranslate2(w)->trigger();
         checkFrench(false);
     }
 
@@ -362,8 +366,8 @@ private slots:
         QFETCH(QString, language);
         QFETCH(QString, file);
         auto w = makeWindow();
-        w->InterfaceLanguage = language;
-        w->Manual1->trigger();
+        w->setInterfaceLanguage(language);
+        Manual1(w)->trigger();
         QCOMPARE(recorder_.urls.size(), 1);
         QCOMPARE(recorder_.urls[0].toLocalFile(), QCoreApplication::applicationDirPath() + "/" + file);
         // A manual that is not there produces no message of the program's own.
@@ -373,8 +377,8 @@ private slots:
     void homePageEntries()
     {
         auto w = makeWindow("[Services]\nHomePage=http://127.0.0.1:9/verbolo/index.html\n");
-        w->Update1->trigger();
-        w->Homepage1->trigger();
+        Update1(w)->trigger();
+        Homepage1(w)->trigger();
         QCOMPARE(recorder_.urls.size(), 2);
         QCOMPARE(recorder_.urls[0], QUrl("http://127.0.0.1:9/verbolo/index.html"));
         QCOMPARE(recorder_.urls[1], recorder_.urls[0]);
@@ -422,7 +426,7 @@ private slots:
             a.Button1->click();
             return a.result();
         });
-        w->About1->trigger();
+        About1(w)->trigger();
         QVERIFY(ran);
         QCOMPARE(recorder_.urls.size(), 2);
         for (const QUrl& url : recorder_.urls) {

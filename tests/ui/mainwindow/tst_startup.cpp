@@ -2,6 +2,8 @@
 // the install language, the language lists, their swap and the target rule.
 #include "core/inifile.h"
 #include "ui/mainwindow.h"
+#include "ui/webview/webview.h"
+#include "windowcontrols/windowcontrols.h"
 #include "common/appmessages.h"
 
 #include <QAction>
@@ -19,6 +21,7 @@
 #include <sys/resource.h>
 
 using namespace verbolo;
+using namespace verbolo::controls;
 
 class TstStartup : public QObject {
     Q_OBJECT
@@ -80,18 +83,18 @@ void TstStartup::writeFile(const QByteArray& bytes) const
 void TstStartup::firstStartWithoutFile()
 {
     auto w = start(QStringLiteral("040C"));
-    QCOMPARE(w->InterfaceLanguage, QStringLiteral("French"));
-    QCOMPARE(w->SourceLanguage, QStringLiteral("fr"));
-    QCOMPARE(w->TargetLanguage, QStringLiteral("en"));
-    QCOMPARE(w->CB1->currentIndex(), 1);
-    QCOMPARE(w->CB2->currentIndex(), 0);
-    QCOMPARE(w->CB1->currentText(), QStringLiteral("French"));
-    QCOMPARE(w->Memo1->font().family(), QStringLiteral("Arial"));
-    QCOMPARE(w->Memo2->font().pointSize(), 10);
-    QCOMPARE(w->TextServer, 1);
-    QVERIFY(w->XMethodMenu->isChecked());
-    QCOMPARE(w->WebServer, 5);
-    QCOMPARE(w->TranslationSwitch, 1);
+    QCOMPARE(w->interfaceLanguage(), QStringLiteral("French"));
+    QCOMPARE(w->sourceLanguage(), QStringLiteral("fr"));
+    QCOMPARE(w->targetLanguage(), QStringLiteral("en"));
+    QCOMPARE(CB1(w)->currentIndex(), 1);
+    QCOMPARE(CB2(w)->currentIndex(), 0);
+    QCOMPARE(CB1(w)->currentText(), QStringLiteral("French"));
+    QCOMPARE(Memo1(w)->font().family(), QStringLiteral("Arial"));
+    QCOMPARE(Memo2(w)->font().pointSize(), 10);
+    QCOMPARE(TextServerNumber(w->textServer()), 1);
+    QVERIFY(XMethodMenu(w)->isChecked());
+    QCOMPARE(SiteNumber(w->webView().pageSite()), 5);
+    QCOMPARE(w->webView().translating(), true);
     QCOMPARE(w->StatusText(), QStringLiteral("Ready."));
     QCOMPARE(w->windowTitle(), QStringLiteral("Verbolo 3.20"));
     // Every interface language names the application "Verbolo 3.20".
@@ -124,19 +127,19 @@ void TstStartup::preparedFile()
               "[Options]\nLoad Settings=0\nProxy Port=0x1F90\nProxy Speficied=1\nMT Quote=abc\n");
     auto w = start(QStringLiteral("0409"));
     // Load Settings 0: nothing of [Settings] is read.
-    QCOMPARE(w->CB1->currentIndex(), -1);
-    QCOMPARE(w->CB2->currentIndex(), -1);
-    QCOMPARE(w->SourceLanguage, QString());
-    QCOMPARE(w->TargetLanguage, QString());
-    QCOMPARE(w->Memo1->font().family(), QStringLiteral("Arial"));
-    QCOMPARE(w->Memo1->font().pointSize(), 10);
-    QCOMPARE(w->options.proxyPort, 8080);
-    QCOMPARE(w->options.mtQuote, 3000);
-    QCOMPARE(w->options.proxyText(), QStringLiteral(":8080"));
-    QCOMPARE(w->InterfaceLanguage, QStringLiteral("Korean"));
-    QCOMPARE(w->Services.textServiceUrl(1), QStringLiteral("http://127.0.0.1:1/x.wsdl"));
-    QCOMPARE(w->Services.siteHost(5), QStringLiteral("127.0.0.1:9"));
-    QCOMPARE(w->ranslateSinglethreaded1->text(), QStringLiteral("Translate")); // design texts
+    QCOMPARE(CB1(w)->currentIndex(), -1);
+    QCOMPARE(CB2(w)->currentIndex(), -1);
+    QCOMPARE(w->sourceLanguage(), QString());
+    QCOMPARE(w->targetLanguage(), QString());
+    QCOMPARE(Memo1(w)->font().family(), QStringLiteral("Arial"));
+    QCOMPARE(Memo1(w)->font().pointSize(), 10);
+    QCOMPARE(w->options().proxyPort, 8080);
+    QCOMPARE(w->options().mtQuote, 3000);
+    QCOMPARE(w->options().proxyText(), QStringLiteral(":8080"));
+    QCOMPARE(w->interfaceLanguage(), QStringLiteral("Korean"));
+    QCOMPARE(w->services().textServiceUrl(1), QStringLiteral("http://127.0.0.1:1/x.wsdl"));
+    QCOMPARE(w->services().siteHost(5), QStringLiteral("127.0.0.1:9"));
+    QCOMPARE(ranslateSinglethreaded1(w)->text(), QStringLiteral("Translate")); // design texts
     QCOMPARE(ApplicationTitle(), QStringLiteral("Verbolo  3.20"));
     w->close();
 
@@ -154,28 +157,28 @@ void TstStartup::chineseSystemAlwaysChinese()
 {
     writeFile("[Interface]\nLanguage=English\n");
     auto w = start(QStringLiteral("0804"));
-    QCOMPARE(w->InterfaceLanguage, QStringLiteral("Chinois"));
+    QCOMPARE(w->interfaceLanguage(), QStringLiteral("Chinois"));
     w.reset();
     auto t = start(QStringLiteral("0404")); // Taiwan: the stored language
-    QCOMPARE(t->InterfaceLanguage, QStringLiteral("English"));
+    QCOMPARE(t->interfaceLanguage(), QStringLiteral("English"));
     t.reset();
     QFile::remove(path_);
     auto s = start(QStringLiteral("0C0A"));
-    QCOMPARE(s->InterfaceLanguage, QStringLiteral("Spanish"));
+    QCOMPARE(s->interfaceLanguage(), QStringLiteral("Spanish"));
 }
 
 void TstStartup::unknownSourceNamePassesThrough()
 {
     writeFile("[Settings]\nSrcLang=Klingon\nDstLang=Japanese\nDstFont=Courier New\nDstFntS=$E\n");
     auto w = start(QStringLiteral("0409"));
-    QCOMPARE(w->CB1->currentText(), QStringLiteral("Klingon"));
-    QCOMPARE(w->CB1->currentIndex(), -1);
-    QCOMPARE(w->SourceLanguage, QStringLiteral("Klingon"));
-    QCOMPARE(w->TargetLanguage, QStringLiteral("ja"));
-    QCOMPARE(w->CB2->currentIndex(), 9);
-    QCOMPARE(w->Memo2->font().family(), QStringLiteral("Courier New"));
-    QCOMPARE(w->Memo2->font().pointSize(), 14);
-    QCOMPARE(w->WebServer, 5); // restoring a target runs no site rule
+    QCOMPARE(CB1(w)->currentText(), QStringLiteral("Klingon"));
+    QCOMPARE(CB1(w)->currentIndex(), -1);
+    QCOMPARE(w->sourceLanguage(), QStringLiteral("Klingon"));
+    QCOMPARE(w->targetLanguage(), QStringLiteral("ja"));
+    QCOMPARE(CB2(w)->currentIndex(), 9);
+    QCOMPARE(Memo2(w)->font().family(), QStringLiteral("Courier New"));
+    QCOMPARE(Memo2(w)->font().pointSize(), 14);
+    QCOMPARE(SiteNumber(w->webView().pageSite()), 5); // restoring a target runs no site rule
     w->close();
     QVERIFY(readFile().contains("SrcLang=Klingon\n"));
     QVERIFY(readFile().contains("DstFont=Courier New\n"));
@@ -188,33 +191,33 @@ void TstStartup::targetRuleAndSwap()
         box->setCurrentIndex(box->findText(name));
         emit box->activated(box->currentIndex());
     };
-    pick(w->CB2, QStringLiteral("Russian"));
-    QCOMPARE(w->TargetLanguage, QStringLiteral("ru"));
-    QCOMPARE(w->WebServer, 7);
-    QCOMPARE(w->CBServer->currentText(), QStringLiteral("Server  7"));
-    pick(w->CB2, QStringLiteral("Japanese"));
-    QCOMPARE(w->WebServer, 2);
-    QCOMPARE(w->CBServer->currentText(), QStringLiteral("Server  2"));
-    pick(w->CB2, QStringLiteral("Chinese"));
-    QCOMPARE(w->WebServer, 2);
+    pick(CB2(w), QStringLiteral("Russian"));
+    QCOMPARE(w->targetLanguage(), QStringLiteral("ru"));
+    QCOMPARE(SiteNumber(w->webView().pageSite()), 7);
+    QCOMPARE(CBServer(w)->currentText(), QStringLiteral("Server  7"));
+    pick(CB2(w), QStringLiteral("Japanese"));
+    QCOMPARE(SiteNumber(w->webView().pageSite()), 2);
+    QCOMPARE(CBServer(w)->currentText(), QStringLiteral("Server  2"));
+    pick(CB2(w), QStringLiteral("Chinese"));
+    QCOMPARE(SiteNumber(w->webView().pageSite()), 2);
 
-    pick(w->CB1, QStringLiteral("French"));
-    pick(w->CB2, QStringLiteral("Russian"));
-    w->SetBtn->click();
-    QCOMPARE(w->SourceLanguage, QStringLiteral("ru"));
-    QCOMPARE(w->TargetLanguage, QStringLiteral("fr"));
-    QCOMPARE(w->CB1->currentText(), QStringLiteral("Russian"));
-    QCOMPARE(w->CB2->currentText(), QStringLiteral("French"));
-    QCOMPARE(w->WebServer, 7); // the swap leaves the site alone
+    pick(CB1(w), QStringLiteral("French"));
+    pick(CB2(w), QStringLiteral("Russian"));
+    SetBtn(w)->click();
+    QCOMPARE(w->sourceLanguage(), QStringLiteral("ru"));
+    QCOMPARE(w->targetLanguage(), QStringLiteral("fr"));
+    QCOMPARE(CB1(w)->currentText(), QStringLiteral("Russian"));
+    QCOMPARE(CB2(w)->currentText(), QStringLiteral("French"));
+    QCOMPARE(SiteNumber(w->webView().pageSite()), 7); // the swap leaves the site alone
 
     // A source list with no valid name: the target list ends with none.
-    w->CB1->setCurrentIndex(-1);
-    w->CB1->setEditText(QStringLiteral("Klingon"));
-    w->SourceLanguage = QStringLiteral("Klingon");
-    w->SetBtn->click();
-    QCOMPARE(w->CB2->currentIndex(), -1);
-    QCOMPARE(w->TargetLanguage, QStringLiteral("Klingon"));
-    QCOMPARE(w->CB1->currentText(), QStringLiteral("French"));
+    CB1(w)->setCurrentIndex(-1);
+    CB1(w)->setEditText(QStringLiteral("Klingon"));
+    w->setLanguageCodes(QStringLiteral("Klingon"), w->targetLanguage());
+    SetBtn(w)->click();
+    QCOMPARE(CB2(w)->currentIndex(), -1);
+    QCOMPARE(w->targetLanguage(), QStringLiteral("Klingon"));
+    QCOMPARE(CB1(w)->currentText(), QStringLiteral("French"));
 }
 
 void TstStartup::closeFailureKeepsOldFile()
@@ -250,26 +253,26 @@ void TstStartup::frameControls()
                              "Print1", "Undo1", "Redo1", "Copy1", "Cut1", "Paste1", "SelectAll1", "Find1",
                              "Replace1", "ranslateSinglethreaded1", "XMethodMenu", "Xmethod2001", "VelociGenMenu"})
         QVERIFY2(w->findChild<QAction*>(QString::fromLatin1(name)), name);
-    QCOMPARE(w->Print1->shortcut(), QKeySequence(QStringLiteral("Ctrl+P")));
-    QCOMPARE(w->ranslateSinglethreaded1->shortcut(), QKeySequence(QStringLiteral("Ctrl+T")));
-    QCOMPARE(w->Replace1->shortcut(), QKeySequence(QStringLiteral("Ctrl+R")));
-    QVERIFY(!w->Voice1->menuAction()->isVisible());
-    QVERIFY(!w->Korean1->isVisible());
+    QCOMPARE(Print1(w)->shortcut(), QKeySequence(QStringLiteral("Ctrl+P")));
+    QCOMPARE(ranslateSinglethreaded1(w)->shortcut(), QKeySequence(QStringLiteral("Ctrl+T")));
+    QCOMPARE(Replace1(w)->shortcut(), QKeySequence(QStringLiteral("Ctrl+R")));
+    QVERIFY(!Voice1(w)->menuAction()->isVisible());
+    QVERIFY(!Korean1(w)->isVisible());
     // Toolbar places and sizes.
-    QCOMPARE(w->TransBtn->geometry(), QRect(95, 2, 48, 48));
-    QCOMPARE(w->FontBtn->x(), 237);
-    QCOMPARE(w->SpeedButton5->x(), 542);
-    QCOMPARE(w->BoldBtn->size(), QSize(24, 24));
-    QCOMPARE(w->Panel1->height(), 52);
+    QCOMPARE(TransBtn(w)->geometry(), QRect(95, 2, 48, 48));
+    QCOMPARE(FontBtn(w)->x(), 237);
+    QCOMPARE(SpeedButton5(w)->x(), 542);
+    QCOMPARE(BoldBtn(w)->size(), QSize(24, 24));
+    QCOMPARE(Panel1(w)->height(), 52);
     // The panes share the height: (H - 72) / 2 each, the target under the source.
     const int h = (w->frameGeometry().height() - 72) / 2;
-    QCOMPARE(w->Memo1->height(), h);
-    QCOMPARE(w->Memo2->height(), h);
-    QCOMPARE(w->Memo2->y(), w->Memo1->y() + h);
+    QCOMPARE(Memo1(w)->height(), h);
+    QCOMPARE(Memo2(w)->height(), h);
+    QCOMPARE(Memo2(w)->y(), Memo1(w)->y() + h);
     w->resize(800, 701);
-    QCOMPARE(w->Memo1->height(), (w->frameGeometry().height() - 72) / 2);
-    QCOMPARE(w->Memo1->toPlainText(), QStringLiteral("\n\n\n"));
-    QVERIFY(!w->Memo1->accessibleName().isEmpty());
+    QCOMPARE(Memo1(w)->height(), (w->frameGeometry().height() - 72) / 2);
+    QCOMPARE(Memo1(w)->toPlainText(), QStringLiteral("\n\n\n"));
+    QVERIFY(!Memo1(w)->accessibleName().isEmpty());
 }
 
 QTEST_MAIN(TstStartup)

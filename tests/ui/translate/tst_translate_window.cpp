@@ -1,9 +1,11 @@
 // The Translate command and the Server menu in the real main window, against
 // the strict SOAP peer on 127.0.0.1.
-#include "common/appmessages.h"
 #include "core/soap/textservices.h"
 #include "soappeer.h"
 #include "ui/mainwindow.h"
+#include "ui/translate/translatecommand.h"
+#include "windowcontrols/windowcontrols.h"
+#include "common/appmessages.h"
 
 #include <QAction>
 #include <QApplication>
@@ -21,6 +23,7 @@
 #include <memory>
 
 using namespace verbolo;
+using namespace verbolo::controls;
 using verbolo::test::SoapPeer;
 
 class TstTranslateWindow : public QObject {
@@ -102,15 +105,15 @@ std::unique_ptr<TfrmMain> TstTranslateWindow::start(const QString& options, cons
 
 void TstTranslateWindow::setSource(TfrmMain& w, const QString& text)
 {
-    w.Memo1->setPlainText(text);
-    w.Memo1->document()->setModified(true);
+    Memo1(&w)->setPlainText(text);
+    Memo1(&w)->document()->setModified(true);
 }
 
 void TstTranslateWindow::pickLanguages(TfrmMain& w, const QString& source, const QString& target)
 {
-    w.CB1->setCurrentIndex(w.CB1->findText(source));
+    CB1(&w)->setCurrentIndex(CB1(&w)->findText(source));
     w.CB1Select();
-    w.CB2->setCurrentIndex(w.CB2->findText(target));
+    CB2(&w)->setCurrentIndex(CB2(&w)->findText(target));
     w.CB2Select();
 }
 
@@ -150,69 +153,69 @@ void TstTranslateWindow::whenHanging(const std::function<void()>& action)
 void TstTranslateWindow::serverMenuCrossesNumbers()
 {
     auto w = start();
-    QCOMPARE(w->TextServer, 1);
+    QCOMPARE(TextServerNumber(w->textServer()), 1);
     struct Case { QAction* action; int server; };
-    for (const Case& c : {Case{w->Xmethod2001, 3}, Case{w->VelociGenMenu, 2}, Case{w->XMethodMenu, 1}}) {
+    for (const Case& c : {Case{Xmethod2001(w), 3}, Case{VelociGenMenu(w), 2}, Case{XMethodMenu(w), 1}}) {
         c.action->trigger();
-        QCOMPARE(w->TextServer, c.server);
-        QCOMPARE(w->XMethodMenu->isChecked(), c.server == 1);
-        QCOMPARE(w->Xmethod2001->isChecked(), c.server == 3);
-        QCOMPARE(w->VelociGenMenu->isChecked(), c.server == 2);
+        QCOMPARE(TextServerNumber(w->textServer()), c.server);
+        QCOMPARE(XMethodMenu(w)->isChecked(), c.server == 1);
+        QCOMPARE(Xmethod2001(w)->isChecked(), c.server == 3);
+        QCOMPARE(VelociGenMenu(w)->isChecked(), c.server == 2);
     }
     // Triggering the checked entry again keeps it checked.
-    w->XMethodMenu->trigger();
-    QVERIFY(w->XMethodMenu->isChecked());
-    w->VelociGenMenu->trigger();
+    XMethodMenu(w)->trigger();
+    QVERIFY(XMethodMenu(w)->isChecked());
+    VelociGenMenu(w)->trigger();
     w->close();
     auto again = start();
-    QCOMPARE(again->TextServer, 1);
-    QVERIFY(again->XMethodMenu->isChecked());
+    QCOMPARE(again->textServer(), TextServer::One);
+    QVERIFY(XMethodMenu(again)->isChecked());
 }
 
 void TstTranslateWindow::wholeRunAddsNewLastLine()
 {
     auto w = start();
-    w->Memo2->setPlainText(QStringLiteral("Earlier"));
+    Memo2(w)->setPlainText(QStringLiteral("Earlier"));
     setSource(*w, QStringLiteral("Bonjour <tout> & le monde"));
-    const QStringList statuses = watchStatuses(*w, [&] { w->ranslateSinglethreaded1->trigger(); });
-    QCOMPARE(w->Memo2->toPlainText(), QStringLiteral("Earlier\nfr_en(Bonjour <tout> & le monde)"));
+    const QStringList statuses = watchStatuses(*w, [&] { ranslateSinglethreaded1(w)->trigger(); });
+    QCOMPARE(Memo2(w)->toPlainText(), QStringLiteral("Earlier\nfr_en(Bonjour <tout> & le monde)"));
     QCOMPARE(statuses, (QStringList{"Ready.", "Translating from French to English...", "Done."}));
-    QCOMPARE(w->ResultText, QStringLiteral("fr_en(Bonjour <tout> & le monde)"));
-    QVERIFY(w->Memo2->hasFocus() || !QApplication::focusWidget() || w->Memo2 == QApplication::focusWidget());
-    QVERIFY(w->Memo1->document()->isModified());  // the run leaves the flag alone
-    QVERIFY(w->Memo2->document()->isModified());  // so the Viewer exports the result
+    QCOMPARE(w->translator().resultText(), QStringLiteral("fr_en(Bonjour <tout> & le monde)"));
+    QVERIFY(Memo2(w)->hasFocus() || !QApplication::focusWidget() || Memo2(w) == QApplication::focusWidget());
+    QVERIFY(Memo1(w)->document()->isModified());  // the run leaves the flag alone
+    QVERIFY(Memo2(w)->document()->isModified());  // so the Viewer exports the result
     QVERIFY(messages_.isEmpty());
     QCOMPARE(peer_->calls().size(), 1);
     QCOMPARE(peer_->calls()[0].service, 1);
     // A pane whose text ends with a line break takes the next one on its empty last line.
-    w->Memo2->setPlainText(QStringLiteral("One\n"));
-    w->TransBtn->click();
-    QCOMPARE(w->Memo2->toPlainText(), QStringLiteral("One\nfr_en(Bonjour <tout> & le monde)"));
+    Memo2(w)->setPlainText(QStringLiteral("One\n"));
+    TransBtn(w)->click();
+    QCOMPARE(Memo2(w)->toPlainText(), QStringLiteral("One\nfr_en(Bonjour <tout> & le monde)"));
 }
 
 void TstTranslateWindow::throughEnglishOnServer3()
 {
     auto w = start();
-    w->VelociGenMenu->trigger();
+    VelociGenMenu(w)->trigger();
     pickLanguages(*w, QStringLiteral("French"), QStringLiteral("Italian"));
     setSource(*w, QStringLiteral("Salut"));
-    const QStringList statuses = watchStatuses(*w, [&] { w->TransBtn->click(); });
+    const QStringList statuses = watchStatuses(*w, [&] { TransBtn(w)->click(); });
     QCOMPARE(peer_->calls().size(), 2);
     QCOMPARE(peer_->calls()[0].service, 2);
     QCOMPARE(peer_->calls()[0].pair, QStringLiteral("fr_en"));
     QCOMPARE(peer_->calls()[1].pair, QStringLiteral("en_it"));
     QCOMPARE(peer_->calls()[1].text, QStringLiteral("fr_en(Salut)"));
-    QCOMPARE(w->Memo2->toPlainText(), QStringLiteral("en_it(fr_en(Salut))"));
+    QCOMPARE(Memo2(w)->toPlainText(), QStringLiteral("en_it(fr_en(Salut))"));
     QCOMPARE(statuses, (QStringList{"Ready.", "Translating from French to Italian via English ...", "Translating ...", "Done."}));
 }
 
 void TstTranslateWindow::server2UsesThe2001Description()
 {
     auto w = start();
-    w->Xmethod2001->trigger();
+    Xmethod2001(w)->trigger();
     pickLanguages(*w, QStringLiteral("German"), QStringLiteral("French"));
     setSource(*w, QStringLiteral("Haus"));
-    w->TransBtn->click();
+    TransBtn(w)->click();
     QCOMPARE(peer_->descriptionFetches(3), 1);
     QCOMPARE(peer_->descriptionFetches(1), 0);
     QCOMPARE(peer_->calls().size(), 1);
@@ -223,23 +226,23 @@ void TstTranslateWindow::server2UsesThe2001Description()
 void TstTranslateWindow::splitRunShowsItsTextsInOrder()
 {
     auto w = start(QStringLiteral("MultiThreading=1\nMT Quote=3000\n"));
-    w->Memo2->setHtml(QStringLiteral("<b>Bold</b>"));
+    Memo2(w)->setHtml(QStringLiteral("<b>Bold</b>"));
     const QString text = QString(3000, QLatin1Char('a')) + QString(3000, QLatin1Char('b')) + QString(1000, QLatin1Char('c'));
     setSource(*w, text);
-    const QStringList statuses = watchStatuses(*w, [&] { w->TransBtn->click(); });
+    const QStringList statuses = watchStatuses(*w, [&] { TransBtn(w)->click(); });
     QCOMPARE(statuses, (QStringList{"Ready.",
                                     "Splitting  0 / 7000", "Translating from French to English...        3000 of 7000", "Done.",
                                     "Splitting  3000 / 7000", "Translating from French to English...        6000 of 7000", "Done.",
                                     "Splitting  6000 / 7000", "Translating from French to English...        9000 of 7000", "Done."}));
-    QCOMPARE(w->Memo2->toPlainText(), QStringLiteral("Boldfr_en(") + QString(3000, 'a') + ")fr_en(" + QString(3000, 'b')
+    QCOMPARE(Memo2(w)->toPlainText(), QStringLiteral("Boldfr_en(") + QString(3000, 'a') + ")fr_en(" + QString(3000, 'b')
                                           + ")fr_en(" + QString(1000, 'c') + ")");
     // The pane keeps its formatting: the first word is still bold.
-    QTextCursor c(w->Memo2->document());
+    QTextCursor c(Memo2(w)->document());
     c.setPosition(1);
     QCOMPARE(c.charFormat().fontWeight(), int(QFont::Bold));
-    QCOMPARE(w->Memo1->textCursor().selectionStart(), 6000);
-    QCOMPARE(w->Memo1->textCursor().selectionEnd(), 7000);
-    QCOMPARE(w->Memo3->toPlainText(), QString());
+    QCOMPARE(Memo1(w)->textCursor().selectionStart(), 6000);
+    QCOMPARE(Memo1(w)->textCursor().selectionEnd(), 7000);
+    QCOMPARE(Memo3(w)->toPlainText(), QString());
 }
 
 void TstTranslateWindow::splitRunFaultInSecondPiece()
@@ -249,32 +252,32 @@ void TstTranslateWindow::splitRunFaultInSecondPiece()
     peer_->setFaultString(QStringLiteral("Translation quota exceeded"));
     const QString text = QString(3000, QLatin1Char('a')) + QString(3000, QLatin1Char('b')) + QString(1000, QLatin1Char('c'));
     setSource(*w, text);
-    w->TransBtn->click();
-    QCOMPARE(w->Memo2->toPlainText(), QStringLiteral("fr_en(") + QString(3000, 'a') + ")");
-    QCOMPARE(w->Memo3->toPlainText(), QString(3000, QLatin1Char('b')));
-    QCOMPARE(w->Memo1->textCursor().selectionStart(), 3000);
-    QCOMPARE(w->Memo1->textCursor().selectionEnd(), 6000);
+    TransBtn(w)->click();
+    QCOMPARE(Memo2(w)->toPlainText(), QStringLiteral("fr_en(") + QString(3000, 'a') + ")");
+    QCOMPARE(Memo3(w)->toPlainText(), QString(3000, QLatin1Char('b')));
+    QCOMPARE(Memo1(w)->textCursor().selectionStart(), 3000);
+    QCOMPARE(Memo1(w)->textCursor().selectionEnd(), 6000);
     QCOMPARE(messages_.size(), 1);
     QCOMPARE(messages_[0].kind, MessageRequest::Error);
     QCOMPARE(messages_[0].text, QStringLiteral("Translation quota exceeded"));
     QCOMPARE(w->StatusText(), QStringLiteral("Done."));
     QCOMPARE(peer_->calls().size(), 2);  // no further piece
     QVERIFY(!QApplication::overrideCursor());
-    QVERIFY(w->TransBtn->isEnabled());
+    QVERIFY(TransBtn(w)->isEnabled());
 }
 
 void TstTranslateWindow::wholeRunFaultAddsNothing()
 {
     auto w = start();
     peer_->setBehaviour(1, SoapPeer::Fault);
-    w->Memo2->setPlainText(QStringLiteral("Earlier"));
+    Memo2(w)->setPlainText(QStringLiteral("Earlier"));
     setSource(*w, QStringLiteral("Bonjour"));
-    w->TransBtn->click();
-    QCOMPARE(w->Memo2->toPlainText(), QStringLiteral("Earlier"));
+    TransBtn(w)->click();
+    QCOMPARE(Memo2(w)->toPlainText(), QStringLiteral("Earlier"));
     QCOMPARE(messages_.size(), 1);
     QCOMPARE(messages_[0].text, QStringLiteral("The service cannot translate this text."));
     QCOMPARE(messages_[0].title, ApplicationTitle());
-    QVERIFY(w->XMethodMenu->isChecked());  // the selection is unchanged
+    QVERIFY(XMethodMenu(w)->isChecked());  // the selection is unchanged
 }
 
 void TstTranslateWindow::failuresLeavePanesAsTheyWere_data()
@@ -307,16 +310,16 @@ void TstTranslateWindow::failuresLeavePanesAsTheyWere()
         peer_->setDescriptionKind(1, SoapPeer::WithoutPort);
     }
     auto w = start(QStringLiteral("TimeOut=400\n"), services);
-    w->Memo2->setPlainText(QStringLiteral("Kept"));
+    Memo2(w)->setPlainText(QStringLiteral("Kept"));
     setSource(*w, QStringLiteral("Texte"));
-    w->TransBtn->click();
+    TransBtn(w)->click();
     QCOMPARE(messages_.size(), 1);
     QCOMPARE(messages_[0].kind, MessageRequest::Error);
     QVERIFY2(messages_[0].text.contains(fragment), qPrintable(messages_[0].text));
-    QCOMPARE(w->Memo2->toPlainText(), QStringLiteral("Kept"));
-    QCOMPARE(w->Memo1->toPlainText(), QStringLiteral("Texte"));
-    QVERIFY(w->Memo1->document()->isModified());
-    QVERIFY(w->TransBtn->isEnabled());
+    QCOMPARE(Memo2(w)->toPlainText(), QStringLiteral("Kept"));
+    QCOMPARE(Memo1(w)->toPlainText(), QStringLiteral("Texte"));
+    QVERIFY(Memo1(w)->document()->isModified());
+    QVERIFY(TransBtn(w)->isEnabled());
     QVERIFY(!QApplication::overrideCursor());
 }
 
@@ -326,9 +329,9 @@ void TstTranslateWindow::japaneseTargetShowsHint()
     pickLanguages(*w, QStringLiteral("English"), QStringLiteral("Japanese"));
     peer_->setTranslator([](const QString&, const QString&) { return QString::fromUtf8("こんにちは"); });
     setSource(*w, QStringLiteral("Hello"));
-    w->TransBtn->click();
+    TransBtn(w)->click();
     QCOMPARE(w->StatusText(), QStringLiteral("Done.          Hint: If you see mass code such as ????? in the translation window, click 'Viewer' button."));
-    QCOMPARE(w->Memo2->toPlainText(), QString::fromUtf8("こんにちは"));
+    QCOMPARE(Memo2(w)->toPlainText(), QString::fromUtf8("こんにちは"));
 }
 
 void TstTranslateWindow::busyWhileRunning()
@@ -339,17 +342,17 @@ void TstTranslateWindow::busyWhileRunning()
     bool sawBusy = false;
     int callsWhileBusy = -1;
     whenHanging([&] {
-        sawBusy = !w->TransBtn->isEnabled() && !w->ranslateSinglethreaded1->isEnabled() && w->TranslationRunning()
+        sawBusy = !TransBtn(w)->isEnabled() && !ranslateSinglethreaded1(w)->isEnabled() && w->translator().running()
                   && QApplication::overrideCursor() && QApplication::overrideCursor()->shape() == Qt::WaitCursor;
         w->TransBtnClick();  // refused while a run is in progress
         callsWhileBusy = peer_->calls().size();
-        w->Transports().cancel();
+        w->translator().transports().cancel();
     });
-    w->TransBtn->click();
+    TransBtn(w)->click();
     QVERIFY(sawBusy);
     QCOMPARE(callsWhileBusy, 1);
-    QVERIFY(w->TransBtn->isEnabled());
-    QVERIFY(!w->TranslationRunning());
+    QVERIFY(TransBtn(w)->isEnabled());
+    QVERIFY(!w->translator().running());
 }
 
 void TstTranslateWindow::closingDuringRunEndsCleanly()
@@ -359,11 +362,11 @@ void TstTranslateWindow::closingDuringRunEndsCleanly()
     setSource(*w, QStringLiteral("Bonjour"));
     QFile::remove(path_);
     whenHanging([&] { w->close(); });
-    w->TransBtn->click();
+    TransBtn(w)->click();
     QVERIFY(!w->isVisible());
     QVERIFY(messages_.isEmpty());
     QVERIFY(QFile::exists(path_));  // the settings were written
-    QCOMPARE(w->Memo2->toPlainText(), QString());
+    QCOMPARE(Memo2(w)->toPlainText(), QString());
     QVERIFY(!QApplication::overrideCursor());
 }
 
@@ -372,10 +375,10 @@ void TstTranslateWindow::proxyFromSettings()
     peer_->setEndpointBase(QStringLiteral("http://services.invalid"));
     auto w = start(QStringLiteral("Proxy Speficied=1\nProxy Addr=127.0.0.1\nProxy Port=%1\n").arg(peer_->port()),
                    QStringLiteral("TextService1=http://descriptions.invalid/sd/BabelFishService.wsdl\n"));
-    QCOMPARE(w->Transports().HTTPRIO1.proxy(), QStringLiteral("127.0.0.1:%1").arg(peer_->port()));
+    QCOMPARE(w->translator().transports().HTTPRIO1.proxy(), QStringLiteral("127.0.0.1:%1").arg(peer_->port()));
     setSource(*w, QStringLiteral("Oui"));
-    w->TransBtn->click();
-    QCOMPARE(w->Memo2->toPlainText(), QStringLiteral("fr_en(Oui)"));
+    TransBtn(w)->click();
+    QCOMPARE(Memo2(w)->toPlainText(), QStringLiteral("fr_en(Oui)"));
     QCOMPARE(peer_->requests().size(), 2);
     QVERIFY(peer_->requests()[0].proxied && peer_->requests()[1].proxied);
 }

@@ -1,7 +1,9 @@
 // The main window does not load Qt WebEngine until the web view first
 // shows. This program links what Verbolo links, and no more.
-#include "common/appmessages.h"
 #include "ui/mainwindow.h"
+#include "ui/webview/webview.h"
+#include "windowcontrols/windowcontrols.h"
+#include "common/appmessages.h"
 #include "web/browser.h"
 
 #include <QApplication>
@@ -11,6 +13,7 @@
 #include <QtTest>
 
 using namespace verbolo;
+using namespace verbolo::controls;
 
 namespace {
 
@@ -37,16 +40,17 @@ void TstWebStartup::browserLoadedOnFirstWebView()
     env.settingsPath = dir.filePath(QStringLiteral("Verbolo.ini"));
     env.installLanguage = QStringLiteral("0409");
     TfrmMain w(env);
-    w.BrowserProfileHome = w.BrowserProfileConfigHome = dir.path();
+    w.webView().setProfileHome(dir.path());
+    w.webView().setProfileConfigHome(dir.path());
     w.show();
     QVERIFY(QTest::qWaitForWindowExposed(&w));
-    QVERIFY(!w.WebBrowser1());
+    QVERIFY(!w.webView().browser());
 
     w.SpeedButton5Click();
-    QVERIFY(w.WebBrowser1());
+    QVERIFY(w.webView().browser());
     QVERIFY(WebEngineLoaded());
-    QCOMPARE(w.WebBrowser1()->Widget()->parentWidget(), w.WebArea);
-    QCOMPARE(w.WebBrowser1()->Widget()->accessibleName(), QStringLiteral("Web page"));
+    QCOMPARE(w.webView().browser()->Widget()->parentWidget(), WebArea(&w));
+    QCOMPARE(w.webView().browser()->Widget()->accessibleName(), QStringLiteral("Web page"));
 }
 
 void TstWebStartup::missingModuleIsReported()
@@ -64,28 +68,29 @@ void TstWebStartup::missingModuleIsReported()
     env.settingsPath = dir.filePath(QStringLiteral("Verbolo.ini"));
     env.installLanguage = QStringLiteral("0409");
     TfrmMain w(env);
-    w.BrowserProfileHome = w.BrowserProfileConfigHome = dir.path();
+    w.webView().setProfileHome(dir.path());
+    w.webView().setProfileConfigHome(dir.path());
     w.show();
     QVERIFY(QTest::qWaitForWindowExposed(&w));
     QVERIFY2(!WebEngineLoaded(), "Qt WebEngine is loaded before the web view shows");
     w.SpeedButton5Click();
-    QVERIFY(!w.WebBrowser1());
-    QCOMPARE(w.ViewMode, 1);
+    QVERIFY(!w.webView().browser());
+    QCOMPARE(w.viewMode(), ViewMode::Web);
     QCOMPARE(messages.size(), 1);
     QCOMPARE(messages[0].kind, MessageRequest::Error);
     QVERIFY2(messages[0].text.startsWith("The web browser cannot be started"), qPrintable(messages[0].text));
     w.resize(800, 600);  // no new box for every layout
     QCOMPARE(messages.size(), 1);
-    w.URLs->setEditText(QStringLiteral("about:blank"));
-    w.ChangeBtnClick();
-    w.GoBtnClick();
+    URLs(&w)->setEditText(QStringLiteral("about:blank"));
+    w.webView().toggleTranslation();
+    w.webView().go();
     QCOMPARE(messages.size(), 2);
     QVERIFY(!WebEngineLoaded());
 
     SetBrowserModulePath(QStringLiteral(VERBOLO_BIN_DIR "/libverbolo_webengine.so"));
-    w.GoBtnClick();
+    w.webView().go();
     QCOMPARE(messages.size(), 2);
-    QVERIFY(w.WebBrowser1());
+    QVERIFY(w.webView().browser());
     SetMessageHook(nullptr);
 }
 

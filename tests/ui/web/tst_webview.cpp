@@ -1,10 +1,12 @@
 // The main window's web view against a local site peer: switching views,
 // the address row, the translation switch, the server box, re-sent links,
 // status texts and the desktop browser's history.
-#include "common/appmessages.h"
 #include "profilefixtures.h"
 #include "sitepeer/sitepeer.h"
 #include "ui/mainwindow.h"
+#include "ui/webview/webview.h"
+#include "windowcontrols/windowcontrols.h"
+#include "common/appmessages.h"
 #include "web/browser.h"
 
 #include <QApplication>
@@ -21,6 +23,7 @@
 #include <QtTest>
 
 using namespace verbolo;
+using namespace verbolo::controls;
 using namespace verbolo::fixtures;
 
 
@@ -89,12 +92,11 @@ TfrmMain* TstWebView::makeWindow(const QString& site1Host)
     env.installLanguage = QStringLiteral("0409");
     w_ = std::make_unique<TfrmMain>(env);
     // No profile of the tester's own desktop browser is read.
-    w_->BrowserProfileHome = dir_.filePath(QStringLiteral("nohome"));
-    w_->BrowserProfileConfigHome = dir_.filePath(QStringLiteral("noconfig"));
-    w_->CB1->setCurrentIndex(1);  // French
-    w_->CB2->setCurrentIndex(0);  // English
-    w_->SourceLanguage = QStringLiteral("fr");
-    w_->TargetLanguage = QStringLiteral("en");
+    w_->webView().setProfileHome(dir_.filePath(QStringLiteral("nohome")));
+    w_->webView().setProfileConfigHome(dir_.filePath(QStringLiteral("noconfig")));
+    CB1(w_)->setCurrentIndex(1);  // French
+    CB2(w_)->setCurrentIndex(0);  // English
+    w_->setLanguageCodes(QStringLiteral("fr"), QStringLiteral("en"));
     w_->show();
     return w_.get();
 }
@@ -102,14 +104,14 @@ TfrmMain* TstWebView::makeWindow(const QString& site1Host)
 bool TstWebView::waitLoaded(const QString& location)
 {
     return QTest::qWaitFor([&] {
-        Browser* b = w_->WebBrowser1();
+        Browser* b = w_->webView().browser();
         return b && b->LocationURL() == location && !b->IsBusy() && w_->StatusText() == QLatin1String("Done.");
     }, 15000);
 }
 
 void TstWebView::click(const QString& id)
 {
-    auto* view = qobject_cast<QWebEngineView*>(w_->WebBrowser1()->Widget());
+    auto* view = qobject_cast<QWebEngineView*>(w_->webView().browser()->Widget());
     QVERIFY(view);
     view->page()->runJavaScript(QStringLiteral("document.getElementById('%1').click()").arg(id));
 }
@@ -129,135 +131,135 @@ void TstWebView::firstSwitchReadsHistoryOnce()
                                                  {{"http://b.example/", 1, 100}, {"http://a.example/", 2, 300},
                                                   {"http://linked.example/", 0, 900}});
     TfrmMain* w = makeWindow();
-    w->BrowserProfileConfigHome = fx.filePath("config");
+    w->webView().setProfileConfigHome(fx.filePath("config"));
 
-    QVERIFY(!w->WebBrowser1());
-    QCOMPARE(w->URLs->count(), 0);
+    QVERIFY(!w->webView().browser());
+    QCOMPARE(URLs(w)->count(), 0);
 
-    const QPoint openPos = w->OpenBtn->pos(), colorPos = w->SpeedButton1->pos(), webPos = w->SpeedButton5->pos();
-    w->SpeedButton5->click();
-    QCOMPARE(w->ViewMode, 1);
-    QVERIFY(w->WebBrowser1());
-    QCOMPARE(w->BrowserStartPage, QString("http://start.example/"));
-    QCOMPARE(w->TypedURLCount, 2);
-    QCOMPARE(w->URLs->count(), 2);
-    QCOMPARE(w->URLs->itemText(0), QString("http://a.example/"));
-    QCOMPARE(w->URLs->itemText(1), QString("http://b.example/"));
-    QCOMPARE(w->URLs->currentText(), QString());
-    QVERIFY(w->WebBrowser1()->LocationURL().isEmpty());
+    const QPoint openPos = OpenBtn(w)->pos(), colorPos = SpeedButton1(w)->pos(), webPos = SpeedButton5(w)->pos();
+    SpeedButton5(w)->click();
+    QCOMPARE(w->viewMode(), ViewMode::Web);
+    QVERIFY(w->webView().browser());
+    QCOMPARE(w->webView().startPage(), QString("http://start.example/"));
+    QCOMPARE(w->webView().typedUrlCount(), 2);
+    QCOMPARE(URLs(w)->count(), 2);
+    QCOMPARE(URLs(w)->itemText(0), QString("http://a.example/"));
+    QCOMPARE(URLs(w)->itemText(1), QString("http://b.example/"));
+    QCOMPARE(URLs(w)->currentText(), QString());
+    QVERIFY(w->webView().browser()->LocationURL().isEmpty());
 
     // The web buttons stand where the text buttons stood.
-    QVERIFY(w->OpenBtn->isHidden() && w->SpeedButton1->isHidden() && w->SpeedButton5->isHidden());
-    QCOMPARE(w->BackBtn->pos(), openPos);
-    QCOMPARE(w->ObBtn->pos(), colorPos);
-    QCOMPARE(w->TextBtn->pos(), webPos);
-    for (QWidget* c : std::initializer_list<QWidget*>{w->BackBtn, w->HomeBtn, w->TextBtn, w->ReTranBtn, w->ChangeBtn,
-                                                      w->CBServer, w->URLs})
+    QVERIFY(OpenBtn(w)->isHidden() && SpeedButton1(w)->isHidden() && SpeedButton5(w)->isHidden());
+    QCOMPARE(BackBtn(w)->pos(), openPos);
+    QCOMPARE(ObBtn(w)->pos(), colorPos);
+    QCOMPARE(TextBtn(w)->pos(), webPos);
+    for (QWidget* c : std::initializer_list<QWidget*>{BackBtn(w), HomeBtn(w), TextBtn(w), ReTranBtn(w), ChangeBtn(w),
+                                                      CBServer(w), URLs(w)})
         QVERIFY2(c->isVisible(), qPrintable(c->objectName()));
-    QVERIFY(w->Memo1->isHidden() && w->Memo2->isHidden());
-    QCOMPARE(w->WebArea->pos(), QPoint(w->Memo1->x(), w->Memo1->y() + w->URLs->height() + 6));
-    QVERIFY(w->WebArea->width() > 600 && w->WebArea->width() <= w->OuterSize().width() - 10);
-    QCOMPARE(w->WebBrowser1()->Widget()->size(), w->WebArea->size());
+    QVERIFY(Memo1(w)->isHidden() && Memo2(w)->isHidden());
+    QCOMPARE(WebArea(w)->pos(), QPoint(Memo1(w)->x(), Memo1(w)->y() + URLs(w)->height() + 6));
+    QVERIFY(WebArea(w)->width() > 600 && WebArea(w)->width() <= w->OuterSize().width() - 10);
+    QCOMPARE(w->webView().browser()->Widget()->size(), WebArea(w)->size());
 
     // Back to the text view: the browser only shrinks out of sight.
-    Browser* browser = w->WebBrowser1();
-    w->TextBtn->click();
-    QCOMPARE(w->ViewMode, 0);
-    QVERIFY(w->Memo1->isVisible() && w->OpenBtn->isVisible() && w->SpeedButton5->isVisible());
-    QVERIFY(w->TextBtn->isHidden() && w->BackBtn->isHidden() && w->URLs->isHidden() && w->ReTranBtn->isHidden());
-    QCOMPARE(w->WebArea->size(), QSize(1, 1));
-    QCOMPARE(w->WebArea->x(), w->Memo1->x() + w->Memo1->width() - 20);
+    Browser* browser = w->webView().browser();
+    TextBtn(w)->click();
+    QCOMPARE(w->viewMode(), ViewMode::Text);
+    QVERIFY(Memo1(w)->isVisible() && OpenBtn(w)->isVisible() && SpeedButton5(w)->isVisible());
+    QVERIFY(TextBtn(w)->isHidden() && BackBtn(w)->isHidden() && URLs(w)->isHidden() && ReTranBtn(w)->isHidden());
+    QCOMPARE(WebArea(w)->size(), QSize(1, 1));
+    QCOMPARE(WebArea(w)->x(), Memo1(w)->x() + Memo1(w)->width() - 20);
 
     // A later switch reads the start page again but not the history.
     WriteChromiumProfile(fx.filePath("config"), "http://other.example/", {{"http://new.example/", 1, 999}});
     Q_UNUSED(profile);
-    w->SpeedButton5->click();
-    QCOMPARE(w->WebBrowser1(), browser);
-    QCOMPARE(w->BrowserStartPage, QString("http://other.example/"));
-    QCOMPARE(w->URLs->count(), 2);
-    QCOMPARE(w->URLs->itemText(0), QString("http://a.example/"));
+    SpeedButton5(w)->click();
+    QCOMPARE(w->webView().browser(), browser);
+    QCOMPARE(w->webView().startPage(), QString("http://other.example/"));
+    QCOMPARE(URLs(w)->count(), 2);
+    QCOMPARE(URLs(w)->itemText(0), QString("http://a.example/"));
 }
 
 void TstWebView::historyReadAgainWhileListEmpty()
 {
     QTemporaryDir fx;
     TfrmMain* w = makeWindow();
-    w->BrowserProfileHome = fx.filePath("home");
-    w->BrowserStartPage = QStringLiteral("kept");
-    w->URLs->setEditText(QStringLiteral("typed, not entered"));
+    w->webView().setProfileHome(fx.filePath("home"));
+    w->webView().setStartPage(QStringLiteral("kept"));
+    URLs(w)->setEditText(QStringLiteral("typed, not entered"));
     w->SpeedButton5Click();
-    QCOMPARE(w->URLs->count(), 0);
-    QCOMPARE(w->BrowserStartPage, QString("kept"));  // no profile: kept as it was
+    QCOMPARE(URLs(w)->count(), 0);
+    QCOMPARE(w->webView().startPage(), QString("kept"));  // no profile: kept as it was
 
     WriteFirefoxProfile(fx.filePath("home"), R"(user_pref("browser.startup.homepage", "http://fx.example/");)",
                         {{"http://one.example/", 1, 10}, {"http://two.example/", 1, 20}});
     w->TextBtnClick();
     w->SpeedButton5Click();
-    QCOMPARE(w->BrowserStartPage, QString("http://fx.example/"));
-    QCOMPARE(w->URLs->count(), 2);
-    QCOMPARE(w->URLs->itemText(0), QString("http://two.example/"));
-    QCOMPARE(w->URLs->currentText(), QString("typed, not entered"));
+    QCOMPARE(w->webView().startPage(), QString("http://fx.example/"));
+    QCOMPARE(URLs(w)->count(), 2);
+    QCOMPARE(URLs(w)->itemText(0), QString("http://two.example/"));
+    QCOMPARE(URLs(w)->currentText(), QString("typed, not entered"));
 }
 
 void TstWebView::site5LoadsPageAndLinksAsTheyAre()
 {
     TfrmMain* w = makeWindow();
     w->SpeedButton5Click();
-    QCOMPARE(w->WebServer, 5);
+    QCOMPARE(SiteNumber(w->webView().pageSite()), 5);
     const QString bare = peer_.host() + "/page.html";
-    w->URLs->setEditText(bare);
-    QTest::keyClick(w->URLs->lineEdit(), Qt::Key_Return);
+    URLs(w)->setEditText(bare);
+    QTest::keyClick(URLs(w)->lineEdit(), Qt::Key_Return);
     // The box shows the normalised address, which heads the list.
     const QString page = "http://" + bare;
-    QCOMPARE(w->URLs->currentText(), page);
-    QCOMPARE(w->URLs->itemText(0), bare);
-    QCOMPARE(w->TypedURLCount, 1);
+    QCOMPARE(URLs(w)->currentText(), page);
+    QCOMPARE(URLs(w)->itemText(0), bare);
+    QCOMPARE(w->webView().typedUrlCount(), 1);
     const QString site = peer_.url("/translate_c?sl=fr&&hl=en&&u=") + page;
     QVERIFY(waitLoaded(site));
     QVERIFY(peer_.requests().contains("/translate_c?sl=fr&&hl=en&&u=" + page));
-    QCOMPARE(w->WebBrowser1()->LocationName(), QString("Site 5: Page"));
-    QCOMPARE(w->LastNavURL, site);
+    QCOMPARE(w->webView().browser()->LocationName(), QString("Site 5: Page"));
+    QCOMPARE(w->webView().lastNavUrl(), site);
 
     // Site 5: a followed link loads as it is; the status names the box's text.
     QStringList statuses;
-    const auto before = w->WebBrowser1()->BeforeNavigate;
-    w->WebBrowser1()->BeforeNavigate = [&](const QString& url, bool main) {
+    const auto before = w->webView().browser()->BeforeNavigate;
+    w->webView().browser()->BeforeNavigate = [&](const QString& url, bool main) {
         before(url, main);
         statuses.append(w->StatusText());
     };
     click("out");
     QVERIFY(waitLoaded(peer_.url("/target.html")));
     QCOMPARE(statuses.value(0), "Connecting to " + page + " ...");
-    QCOMPARE(w->LastNavURL, peer_.url("/target.html"));
+    QCOMPARE(w->webView().lastNavUrl(), peer_.url("/target.html"));
 
     // The same address in other letters adds nothing to the list.
-    w->URLs->setEditText(bare.toUpper());
-    w->URLsKeyDown(13);
-    QCOMPARE(w->URLs->count(), 1);
-    QCOMPARE(w->TypedURLCount, 1);
+    URLs(w)->setEditText(bare.toUpper());
+    w->webView().addressKey(Qt::Key_Return);
+    QCOMPARE(URLs(w)->count(), 1);
+    QCOMPARE(w->webView().typedUrlCount(), 1);
 }
 
 void TstWebView::site1ReSendsLinksAndFrames()
 {
     TfrmMain* w = makeWindow();
     w->SpeedButton5Click();
-    w->WebServer = 1;
+    w->webView().setPageSite(PageSite::Site1);
     const QString base = peer_.url("/systran/cgi?partner=demo-SystranSoft&&f=32&&lp=fr_en&&urltext=");
     const QString page = peer_.url("/page.html");
-    w->URLs->setEditText(page);
-    w->GoBtnClick();
+    URLs(w)->setEditText(page);
+    w->webView().go();
     QVERIFY(waitLoaded(base + page));
-    QCOMPARE(w->URLs->count(), 0);  // Go does not add to the list
+    QCOMPARE(URLs(w)->count(), 0);  // Go does not add to the list
 
     // A link outside the site is stopped and loaded through the site.
     click("out");
     const QString target = peer_.url("/target.html");
     QVERIFY(waitLoaded(base + target));
-    QCOMPARE(w->WebBrowser1()->LocationName(), QString("Site 1: Target"));
+    QCOMPARE(w->webView().browser()->LocationName(), QString("Site 1: Target"));
     QVERIFY(!peer_.received("/target.html"));
 
     // A link already on the site loads unchanged.
-    w->GoBtnClick();
+    w->webView().go();
     QVERIFY(waitLoaded(base + page));
     peer_.clearRequests();
     click("onsite1");
@@ -265,10 +267,10 @@ void TstWebView::site1ReSendsLinksAndFrames()
     QCOMPARE(peer_.requests().filter("/systran/").size(), 1);
 
     // A frame outside the site sends the whole page through the site.
-    w->URLs->setEditText(peer_.url("/frames.html"));
-    w->GoBtnClick();
+    URLs(w)->setEditText(peer_.url("/frames.html"));
+    w->webView().go();
     QVERIFY(waitLoaded(base + peer_.url("/frame1.html")));
-    QCOMPARE(w->WebBrowser1()->LocationName(), QString("Site 1: Frame one"));
+    QCOMPARE(w->webView().browser()->LocationName(), QString("Site 1: Frame one"));
 }
 
 void TstWebView::siteAddressWrittenOtherwiseIsNotReSentForEver()
@@ -277,19 +279,19 @@ void TstWebView::siteAddressWrittenOtherwiseIsNotReSentForEver()
     // program sent through the site must still pass, once.
     TfrmMain* w = makeWindow(QStringLiteral("LocalHost:%1").arg(peer_.port()));
     w->SpeedButton5Click();
-    w->WebServer = 1;
+    w->webView().setPageSite(PageSite::Site1);
     int announced = 0;
-    const auto before = w->WebBrowser1()->BeforeNavigate;
-    w->WebBrowser1()->BeforeNavigate = [&](const QString& url, bool main) {
+    const auto before = w->webView().browser()->BeforeNavigate;
+    w->webView().browser()->BeforeNavigate = [&](const QString& url, bool main) {
         ++announced;
         before(url, main);
     };
-    w->URLs->setEditText(peer_.url("/page.html"));
-    w->GoBtnClick();
-    QVERIFY(QTest::qWaitFor([&] { return announced > 0 && !w->WebBrowser1()->IsBusy(); }, 15000));
+    URLs(w)->setEditText(peer_.url("/page.html"));
+    w->webView().go();
+    QVERIFY(QTest::qWaitFor([&] { return announced > 0 && !w->webView().browser()->IsBusy(); }, 15000));
     QTest::qWait(500);
     QCOMPARE(announced, 1);
-    QVERIFY(w->WebBrowser1()->LocationURL().startsWith(
+    QVERIFY(w->webView().browser()->LocationURL().startsWith(
         QStringLiteral("http://localhost:%1/systran/cgi?").arg(peer_.port())));
 }
 
@@ -299,38 +301,38 @@ void TstWebView::homeChangeAndReTranslate()
     w->SpeedButton5Click();
 
     // Nothing loaded yet: the hint names the source language.
-    w->ReTranBtn->click();
+    ReTranBtn(w)->click();
     QCOMPARE(messages(), QStringList(
         "Click this button, only when translation fails or web content remains to be in French"));
 
-    w->ChangeBtn->click();
-    QCOMPARE(w->LblMode->text(), QString("Disabled"));
-    QCOMPARE(w->TranslationSwitch, 0);
-    w->ChangeBtn->click();
-    QCOMPARE(w->LblMode->text(), QString("Enabled"));
-    QCOMPARE(w->TranslationSwitch, 1);
+    ChangeBtn(w)->click();
+    QCOMPARE(LblMode(w)->text(), QString("Disabled"));
+    QCOMPARE(w->webView().translating(), false);
+    ChangeBtn(w)->click();
+    QCOMPARE(LblMode(w)->text(), QString("Enabled"));
+    QCOMPARE(w->webView().translating(), true);
 
     // Home turns the switch off and loads the start page directly.
-    w->BrowserStartPage = peer_.url("/target.html");
-    w->HomeBtn->click();
-    QCOMPARE(w->LblMode->text(), QString("Disabled"));
-    QCOMPARE(w->TranslationSwitch, 0);
-    QCOMPARE(w->URLs->currentText(), peer_.url("/target.html"));
+    w->webView().setStartPage(peer_.url("/target.html"));
+    HomeBtn(w)->click();
+    QCOMPARE(LblMode(w)->text(), QString("Disabled"));
+    QCOMPARE(w->webView().translating(), false);
+    QCOMPARE(URLs(w)->currentText(), peer_.url("/target.html"));
     QVERIFY(waitLoaded(peer_.url("/target.html")));
 
     // Re-translate a page loaded directly: loaded directly again.
     peer_.clearRequests();
-    w->ReTranBtn->click();
+    ReTranBtn(w)->click();
     QVERIFY(QTest::qWaitFor([&] { return peer_.received("/target.html"); }, 15000));
     QVERIFY(waitLoaded(peer_.url("/target.html")));
     // With the switch on it goes through the site.
-    w->ChangeBtnClick();
-    w->ReTranBtnClick();
+    w->webView().toggleTranslation();
+    w->webView().reTranslate();
     const QString site = peer_.url("/translate_c?sl=fr&&hl=en&&u=") + peer_.url("/target.html");
     QVERIFY(waitLoaded(site));
     // Even a page that came through the site is sent through it once more.
-    w->ReTranBtnClick();
-    QCOMPARE(w->URLs->currentText(), site);
+    w->webView().reTranslate();
+    QCOMPARE(URLs(w)->currentText(), site);
     QVERIFY(waitLoaded(peer_.url("/translate_c?sl=fr&&hl=en&&u=") + site));
 
     // A start page of about:blank, or none, falls back to the home page; one
@@ -341,30 +343,30 @@ void TstWebView::homeChangeAndReTranslate()
         {"About:Blank", "About:Blank"},
     };
     for (const auto& c : cases) {
-        w->BrowserStartPage = c.start;
-        w->HomeBtnClick();
-        QCOMPARE(w->URLs->currentText(), c.expected);
-        QCOMPARE(w->LblMode->text(), QString("Disabled"));
+        w->webView().setStartPage(c.start);
+        w->webView().home();
+        QCOMPARE(URLs(w)->currentText(), c.expected);
+        QCOMPARE(LblMode(w)->text(), QString("Disabled"));
     }
-    QVERIFY(waitLoaded(QStringLiteral("about:blank")) || w->WebBrowser1()->LocationURL().startsWith("about:"));
+    QVERIFY(waitLoaded(QStringLiteral("about:blank")) || w->webView().browser()->LocationURL().startsWith("about:"));
 }
 
 void TstWebView::statusGoesOnInTextView()
 {
     TfrmMain* w = makeWindow();
     w->SpeedButton5Click();
-    w->ChangeBtnClick();
-    w->URLs->setEditText(peer_.url("/slow.html"));
-    w->GoBtnClick();
+    w->webView().toggleTranslation();
+    URLs(w)->setEditText(peer_.url("/slow.html"));
+    w->webView().go();
     QVERIFY(QTest::qWaitFor([&] { return peer_.received("/slow.html"); }, 15000));
     QVERIFY2(w->StatusText().startsWith("Translating ... "), qPrintable(w->StatusText()));
     // Leaving the web view keeps the download and its status texts going.
     w->TextBtnClick();
     QVERIFY(waitLoaded(peer_.url("/slow.html")));
-    QCOMPARE(w->WebBrowser1()->LocationName(), QString("Slow"));
-    QCOMPARE(w->ViewMode, 0);
+    QCOMPARE(w->webView().browser()->LocationName(), QString("Slow"));
+    QCOMPARE(w->viewMode(), ViewMode::Text);
     w->SpeedButton5Click();
-    QCOMPARE(w->WebBrowser1()->LocationURL(), peer_.url("/slow.html"));
+    QCOMPARE(w->webView().browser()->LocationURL(), peer_.url("/slow.html"));
 }
 
 void TstWebView::messagesAndRefusedCommands()
@@ -373,42 +375,42 @@ void TstWebView::messagesAndRefusedCommands()
     w->SpeedButton5Click();
     const QString status = w->StatusText();
 
-    w->GoBtnClick();
-    w->URLsKeyDown(13);
+    w->webView().go();
+    w->webView().addressKey(Qt::Key_Return);
     QCOMPARE(messages(), QStringList({"No URL", "No URL"}));
-    QCOMPARE(w->URLs->count(), 0);
+    QCOMPARE(URLs(w)->count(), 0);
 
     // The Ctrl hint shows once a run.
     messages_.clear();
-    QTest::keyClick(w->URLs->lineEdit(), Qt::Key_Control);
-    w->URLsKeyDown(17);
+    QTest::keyClick(URLs(w)->lineEdit(), Qt::Key_Control);
+    w->webView().addressKey(Qt::Key_Control);
     QCOMPARE(messages(), QStringList("Right click your mouse on the Address Blank please"));
-    QCOMPARE(w->CtrlHintShown, 1);
+    QCOMPARE(w->webView().ctrlHintShown(), true);
 
     // A pair the site does not offer: "Server  1" is site 5.
     messages_.clear();
-    w->CBServer->setCurrentIndex(0);
-    w->CBServerSelect();
-    w->TargetLanguage = QStringLiteral("ru");
-    w->CB2->setCurrentIndex(6);
-    w->URLs->setEditText(QStringLiteral("example.org"));
-    w->URLsKeyDown(13);
+    CBServer(w)->setCurrentIndex(0);
+    w->webView().serverChosen();
+    w->setLanguageCodes(w->sourceLanguage(), QStringLiteral("ru"));
+    CB2(w)->setCurrentIndex(6);
+    URLs(w)->setEditText(QStringLiteral("example.org"));
+    w->webView().addressKey(Qt::Key_Return);
     QCOMPARE(messages(), QStringList(
         "French->Russian Translation are not supported by Server 5\rTry another server please."));
-    QCOMPARE(w->URLs->currentText(), QString("example.org"));
+    QCOMPARE(URLs(w)->currentText(), QString("example.org"));
 
     // Commands the browser refuses: an error box, nothing changed.
     messages_.clear();
-    w->BackBtnClick();
-    w->ForwardBtnClick();
-    w->RefreshBtnClick();
+    w->webView().back();
+    w->webView().forward();
+    w->webView().refresh();
     QCOMPARE(messages_.size(), 3);
     for (const MessageRequest& m : messages_)
         QCOMPARE(m.kind, MessageRequest::Error);
-    QVERIFY(w->LastNavURL.isEmpty());
+    QVERIFY(w->webView().lastNavUrl().isEmpty());
     QCOMPARE(w->StatusText(), status);
-    QVERIFY(w->WebBrowser1()->LocationURL().isEmpty());
-    QCOMPARE(w->ViewMode, 1);
+    QVERIFY(w->webView().browser()->LocationURL().isEmpty());
+    QCOMPARE(w->viewMode(), ViewMode::Web);
 }
 
 void TstWebView::serverBox()
@@ -417,13 +419,13 @@ void TstWebView::serverBox()
     const struct { QString entry; int server; } table[] = {
         {"Server  2", 7}, {"Server  3", 3}, {"Server  1", 5}};
     for (const auto& row : table) {
-        w->CBServer->setCurrentIndex(w->CBServer->findText(row.entry));
-        w->CBServerSelect();
-        QCOMPARE(w->WebServer, row.server);
+        CBServer(w)->setCurrentIndex(CBServer(w)->findText(row.entry));
+        w->webView().serverChosen();
+        QCOMPARE(SiteNumber(w->webView().pageSite()), row.server);
     }
-    w->CBServer->setEditText(QStringLiteral("Server  7"));
-    w->CBServerSelect();
-    QCOMPARE(w->WebServer, 5);
+    CBServer(w)->setEditText(QStringLiteral("Server  7"));
+    w->webView().serverChosen();
+    QCOMPARE(SiteNumber(w->webView().pageSite()), 5);
 }
 
 void TstWebView::progressTexts_data()
@@ -446,10 +448,10 @@ void TstWebView::progressTexts()
     QFETCH(int, maximum);
     QFETCH(QString, status);
     TfrmMain* w = makeWindow();
-    w->WebBrowser1ProgressChange(progress, maximum);
+    w->webView().progressChange(progress, maximum);
     QCOMPARE(w->StatusText(), status);
     w->SetStatus(QStringLiteral("x"));
-    w->WebBrowser1DocumentComplete();
+    w->webView().documentComplete();
     QCOMPARE(w->StatusText(), QString("Done."));
 }
 

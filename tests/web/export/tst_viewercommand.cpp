@@ -1,8 +1,9 @@
 // The Viewer and Observe commands of the main window: when the result files
 // are written, where, and which program is started.
+#include "ui/mainwindow.h"
+#include "windowcontrols/windowcontrols.h"
 #include "common/appmessages.h"
 #include "common/programlauncher.h"
-#include "ui/mainwindow.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -14,6 +15,7 @@
 #include <memory>
 
 using namespace verbolo;
+using namespace verbolo::controls;
 
 namespace {
 QByteArray readAll(const QString& path)
@@ -34,9 +36,9 @@ class TestViewerCommand : public QObject {
 
     void setTarget(const QString& text, const QString& code)
     {
-        window().Memo2->setPlainText(text);
-        window().Memo2->document()->setModified(true);
-        window().TargetLanguage = code;
+        Memo2(&window())->setPlainText(text);
+        Memo2(&window())->document()->setModified(true);
+        window().setLanguageCodes(window().sourceLanguage(), code);
     }
 
 private slots:
@@ -61,39 +63,39 @@ private slots:
         env.installLanguage = QStringLiteral("0409");
         window_ = std::make_unique<TfrmMain>(env);
         messages_.clear();
-        window().ExportDirectory = home_.filePath("out");
-        QDir().mkpath(window().ExportDirectory);
-        QFile::remove(window().ExportDirectory + "/Result.txt");
-        QFile::remove(window().ExportDirectory + "/Result.htm");
+        window().setExportDirectory(home_.filePath("out"));
+        QDir().mkpath(window().ResultDirectory());
+        QFile::remove(window().ResultDirectory() + "/Result.txt");
+        QFile::remove(window().ResultDirectory() + "/Result.htm");
     }
 
     void cleanup() { window_.reset(); }
 
     void targetCharsetFollowsTargetLanguage()
     {
-        window().TargetLanguage = QStringLiteral("zh");
+        window().setLanguageCodes(window().sourceLanguage(), QStringLiteral("zh"));
         QCOMPARE(window().TargetCharset(), QStringLiteral("gb2312"));
-        window().TargetLanguage = QStringLiteral("ru");
+        window().setLanguageCodes(window().sourceLanguage(), QStringLiteral("ru"));
         QCOMPARE(window().TargetCharset(), QStringLiteral("iso-8859-5"));
-        window().TargetLanguage = QStringLiteral("Klingon");
+        window().setLanguageCodes(window().sourceLanguage(), QStringLiteral("Klingon"));
         QCOMPARE(window().TargetCharset(), QString());
     }
 
     void exportsAndStartsViewer()
     {
         setTarget(QString::fromUtf8("日本語\n<二>"), QStringLiteral("ja"));
-        window().HelpBtn->click();
+        HelpBtn(&window())->click();
         QCOMPARE(messages_, QStringList());
-        const QString dir = window().ExportDirectory;
+        const QString dir = window().ResultDirectory();
         QCOMPARE(readAll(dir + "/Result.txt"), QString::fromUtf8("日本語\r\n<二>").toUtf8());
         QCOMPARE(readAll(dir + "/Result.htm"),
                  QByteArray("<META content=\"text/html; charset=EUC-JP\" http-equiv=Content-type>\r\n"
                             "\xc6\xfc\xcb\xdc\xb8\xec\r\n&lt;\xc6\xf3&gt;"));
         QCOMPARE(started_, QStringList{QCoreApplication::applicationDirPath() + "/Runeview"});
         // The pane keeps its text and its flag: a second click exports again.
-        QCOMPARE(window().Memo2->toPlainText(), QString::fromUtf8("日本語\n<二>"));
-        QVERIFY(window().Memo2->document()->isModified());
-        window().TargetLanguage = QStringLiteral("ko");
+        QCOMPARE(Memo2(&window())->toPlainText(), QString::fromUtf8("日本語\n<二>"));
+        QVERIFY(Memo2(&window())->document()->isModified());
+        window().setLanguageCodes(window().sourceLanguage(), QStringLiteral("ko"));
         window().HelpBtnClick();
         QCOMPARE(started_.size(), 2);
         QVERIFY(readAll(dir + "/Result.htm").startsWith("<META content=\"text/html; charset=EUC-KR\""));
@@ -105,21 +107,22 @@ private slots:
     {
         setTarget(QString::fromUtf8("a\u00a0b\u2028c\nd"), QStringLiteral("fr"));
         window().HelpBtnClick();
-        const QString dir = window().ExportDirectory;
+        const QString dir = window().ResultDirectory();
         QCOMPARE(readAll(dir + "/Result.txt"), QByteArray("a\xc2\xa0" "b\r\nc\r\nd"));
         QVERIFY(readAll(dir + "/Result.htm").endsWith("Content-type>\r\na\xa0" "b\r\nc\r\nd"));
     }
 
     void silentWithoutChangesOrInWebView()
     {
-        window().TargetLanguage = QStringLiteral("ja");
+        window().setLanguageCodes(window().sourceLanguage(), QStringLiteral("ja"));
         window().HelpBtnClick();  // right after start: the flag is clear
         setTarget(QStringLiteral("text"), QStringLiteral("ja"));
-        window().ViewMode = 1;
+        window().SpeedButton5Click();
+        messages_.clear();  // a browser that cannot start here says so
         window().HelpBtnClick();
         QCOMPARE(messages_, QStringList());
         QCOMPARE(started_, QStringList());
-        QVERIFY(QDir(window().ExportDirectory).isEmpty());
+        QVERIFY(QDir(window().ResultDirectory()).isEmpty());
     }
 
     // A result file that cannot be written stops the command with a message
@@ -133,7 +136,7 @@ private slots:
     void fileErrorStartsNoViewer()
     {
         QFETCH(QString, blocked);
-        const QString dir = window().ExportDirectory;
+        const QString dir = window().ResultDirectory();
         QVERIFY(QDir(dir).mkdir(blocked));
         setTarget(QStringLiteral("text"), QStringLiteral("en"));
         window().HelpBtnClick();
@@ -141,7 +144,7 @@ private slots:
         QVERIFY2(messages_[0].startsWith(QStringLiteral("Cannot create file \"%1/%2\". ").arg(dir, blocked)),
                  qPrintable(messages_[0]));
         QCOMPARE(started_, QStringList());
-        QCOMPARE(window().Memo2->toPlainText(), QStringLiteral("text"));
+        QCOMPARE(Memo2(&window())->toPlainText(), QStringLiteral("text"));
         QDir(dir).rmdir(blocked);
     }
 
@@ -149,7 +152,7 @@ private slots:
     void writesBesideTheProgram()
     {
         const QString programDir = QCoreApplication::applicationDirPath();
-        window().ExportDirectory.clear();
+        window().setExportDirectory(QString());
         QTemporaryDir elsewhere;
         const QString before = QDir::currentPath();
         QVERIFY(QDir::setCurrent(elsewhere.path()));

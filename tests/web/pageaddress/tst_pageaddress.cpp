@@ -37,6 +37,7 @@ private slots:
     void messages();
     void directionNamesAndCodes();
     void outOfRangeServer();
+    void webViewSiteRules();
 };
 
 void TstPageAddress::baseAddresses_data()
@@ -260,6 +261,23 @@ void TstPageAddress::outOfRangeServer()
         QVERIFY(TranslatedPageAddress(m, server, "fr", "en", "p").isEmpty());
         QVERIFY(!IsSiteAddress(m, server, "anything"));
         QVERIFY(m.of(server).isEmpty());
+    }
+}
+
+void TstPageAddress::webViewSiteRules()
+{
+    // site: re-sends followed links, skips "http://", tests the pair first
+    const struct { PageSite site; bool reSends, skipsPrefix, testsPair; } table[] = {
+        {PageSite::Site1, true, true, true},    {PageSite::Site2, false, false, true},
+        {PageSite::Site3, true, false, true},   {PageSite::Site4, true, false, true},
+        {PageSite::Site5, false, false, true},  {PageSite::Site6, false, false, true},
+        {PageSite::Site7, false, false, false},
+    };
+    for (const auto& row : table) {
+        const QByteArray name = QByteArray::number(SiteNumber(row.site));
+        QVERIFY2(ReSendsFollowedLinks(row.site) == row.reSends, name);
+        QVERIFY2(SkipsHttpPrefix(row.site) == row.skipsPrefix, name);
+        QVERIFY2(TestsPairFirst(row.site) == row.testsPair, name);
     }
 }
 

@@ -1,0 +1,135 @@
+#include "ui/translate/panetranslationhost.h"
+
+#include "ui/panes/paneeditor.h"
+#include "common/appmessages.h"
+
+#include <QApplication>
+#include <QPlainTextEdit>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextEdit>
+
+namespace verbolo {
+
+PaneTranslationHost::PaneTranslationHost(PaneEditor* panes, QWidget* window,
+                                         std::function<void(const QString&)> status)
+    : panes_(panes), window_(window), status_(std::move(status))
+{
+}
+
+PaneTranslationHost::~PaneTranslationHost() { setBusyCursor(false); }
+
+bool PaneTranslationHost::sourceModified() const { return panes_ && panes_->source()->document()->isModified(); }
+
+QString PaneTranslationHost::sourceText() const { return panes_ ? panes_->source()->toPlainText() : QString(); }
+
+int PaneTranslationHost::sourceLength() const
+{
+    return panes_ ? panes_->source()->document()->characterCount() - 1 : 0;
+}
+
+QChar PaneTranslationHost::sourceCharAt(int position) const
+{
+    return panes_ ? panes_->source()->document()->characterAt(position) : QChar();
+}
+
+void PaneTranslationHost::selectSource(int start, int length)
+{
+    if (!panes_)
+        return;
+    QTextEdit* source = panes_->source();
+    QTextCursor c(source->document());
+    const int end = qMin(start + length, source->document()->characterCount() - 1);
+    c.setPosition(start);
+    c.setPosition(end, QTextCursor::KeepAnchor);
+    source->setTextCursor(c);
+}
+
+// The selection as plain text: paragraph and line separators become line
+// breaks and non-breaking spaces plain ones, as in the pane's plain text.
+// (Read straight from the document: a selection fragment would copy the
+// piece into a document of its own.)
+QString PaneTranslationHost::selectedSourceText() const
+{
+    if (!panes_)
+        return QString();
+    QString text = panes_->source()->textCursor().selectedText();
+    for (QChar& c : text) {
+        switch (c.unicode()) {
+        case QChar::ParagraphSeparator:
+        case QChar::LineSeparator:
+        case 0xFDD0:
+        case 0xFDD1:
+            c = QLatin1Char('\n');
+            break;
+        case QChar::Nbsp:
+            c = QLatin1Char(' ');
+            break;
+        default:
+            break;
+        }
+    }
+    return text;
+}
+
+void PaneTranslationHost::appendTargetLine(const QString& text)
+{
+    if (!panes_)
+        return;
+    QTextCursor c(panes_->target()->document());
+    c.movePosition(QTextCursor::End);
+    // An empty last line (an empty pane, or a text that ends with a line
+    // break) takes the text; otherwise it goes on a line of its own.
+    if (!c.block().text().isEmpty())
+        c.insertBlock();
+    c.insertText(text);
+}
+
+void PaneTranslationHost::appendTargetText(const QString& text)
+{
+    if (!panes_)
+        return;
+    QTextCursor c(panes_->target()->document());
+    c.movePosition(QTextCursor::End);
+    c.insertText(text);
+}
+
+void PaneTranslationHost::setPieceText(const QString& text)
+{
+    if (panes_)
+        panes_->piece()->setPlainText(text);
+}
+
+void PaneTranslationHost::setStatus(const QString& text)
+{
+    if (panes_ && status_)
+        status_(text);
+}
+
+void PaneTranslationHost::setBusyCursor(bool busy)
+{
+    if (busy == busy_)
+        return;
+    busy_ = busy;
+    if (busy)
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+    else
+        QApplication::restoreOverrideCursor();
+}
+
+void PaneTranslationHost::processMessages() { QCoreApplication::processEvents(); }
+
+void PaneTranslationHost::focusTarget()
+{
+    if (panes_ && window_ && window_->isVisible())
+        panes_->target()->setFocus();
+}
+
+void PaneTranslationHost::showMessage(const QString& text, const QString& title)
+{
+    ShowMessage(window_, text, title);
+}
+
+void PaneTranslationHost::showError(const QString& text) { ShowError(window_, text); }
+
+} // namespace verbolo

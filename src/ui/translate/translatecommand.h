@@ -1,0 +1,58 @@
+#pragma once
+// TranslateCommand, the translate part of the main window: it runs the text
+// translation run over the panes part (the source pane's text in, the
+// translation added to the target pane, the piece being translated in the
+// hidden piece field) and owns the three text service transports. One run at
+// a time; the window wires the Translate button, its menu entry and Ctrl+T
+// to it and greys them while runningChanged says a run is going.
+
+#include "core/services.h"
+#include "core/translationrun.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QString>
+
+class QWidget;
+
+namespace verbolo {
+
+class PaneEditor;
+class TextServices;
+
+class TranslateCommand : public QObject {
+    Q_OBJECT
+public:
+    // Message boxes open over WINDOW.
+    TranslateCommand(PaneEditor& panes, QWidget* window);
+
+    // The transports' addresses; set before their first use.
+    void setServices(const ServicesConfig& services) { services_ = services; }
+    ~TranslateCommand() override;
+
+    // The three transports HTTPRIO1..3, made at first use.
+    TextServices& transports();
+    void setProxy(const QString& proxy);
+
+    // Runs REQUEST to its end, each service call limited to TIMEOUT ms; a
+    // second call during a run does nothing.
+    void run(const RunRequest& request, int timeOut);
+    // Ends the run in progress, if any (the window closes during a run).
+    void cancel();
+    bool running() const { return currentRun_ != nullptr; }
+    QString resultText() const { return resultText_; }  // what the last service call returned
+
+signals:
+    void statusChanged(const QString& text);
+    void runningChanged(bool running);
+
+private:
+    PaneEditor& panes_;
+    ServicesConfig services_;
+    QWidget* window_;
+    TextServices* transports_ = nullptr;     // child of this command
+    TranslationRun* currentRun_ = nullptr;
+    QString resultText_;
+};
+
+} // namespace verbolo
