@@ -256,6 +256,13 @@ int main(int argc, char* argv[])
         bareWebPage.add(bw.value("page").sinceStart);
         viewerWindow.add(v.value("painted").sinceStart);
         viewerPage.add(v.value("page").sinceStart);
+        // Each sample as it comes, so that a slow machine still shows some.
+        std::printf("sample %d: bare %.0f, main %.0f ms; web view %.0f, bare web page %.0f ms; "
+                    "Runeview %.0f / %.0f, bare web window %.0f ms\n",
+                    i + 1, b.value("painted").sinceStart, m.value("painted").sinceStart, w.value("web").inner,
+                    bw.value("page").sinceStart, v.value("painted").sinceStart, v.value("page").sinceStart,
+                    bw.value("painted").sinceStart);
+        std::fflush(stdout);
     }
     xvfb.terminate();
     xvfb.waitForFinished(5000);
