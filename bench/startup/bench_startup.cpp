@@ -1,6 +1,8 @@
 // Start-up on a real X server, against yardsticks measured in the same run.
 //
-//   bench_startup [samples]          (default 9)
+//   bench_startup [samples] [--no-web]    (default 9)
+//
+// --no-web measures the main window's start only.
 //
 // The benchmark starts a private Xvfb of its own (Xvfb picks a free display)
 // and runs every child on the xcb platform there, as a desktop would. Each
@@ -81,7 +83,7 @@ void OpenWebView(QWidget* w)
             std::_Exit(4);
         }
         Report("web", clock.nsecsElapsed() / 1e6);
-        QCoreApplication::exit(0);
+        std::_Exit(0); // Qt WebEngine's shutdown is no part of the start
     });
 }
 
@@ -198,6 +200,7 @@ int main(int argc, char* argv[])
 
     QCoreApplication app(argc, argv);
     const int samples = argc > 1 ? std::max(3, atoi(argv[1])) : 9;
+    const bool withWeb = !(argc > 2 && qstrcmp(argv[2], "--no-web") == 0);
     QTemporaryDir dir;
     const QString self = QCoreApplication::applicationFilePath();
     const QString webProgram = QCoreApplication::applicationDirPath() + QStringLiteral("/bench_startup_web");
@@ -232,19 +235,17 @@ int main(int argc, char* argv[])
     const QString web = QStringLiteral("--child-web"), bareWeb = QStringLiteral("--child-bareweb");
     const QString viewer = QStringLiteral("--child-runeview");
     // Warm the file cache.
-    for (const QString& m : {bare, main, web})
+    for (const QString& m : {bare, main})
         RunChild(self, m, env);
-    for (const QString& m : {bareWeb, viewer})
-        RunChild(webProgram, m, env);
 
     Series bareMs, bareRss, mainMs, mainRss, webMs, bareWebPage, bareWebWindow, viewerWindow, viewerPage;
     bool mainGl = false, bareGl = false;
     for (int i = 0; i < samples; ++i) {
         const Events b = RunChild(self, bare, env);
         const Events m = RunChild(self, main, env);
-        const Events w = RunChild(self, web, env);
-        const Events bw = RunChild(webProgram, bareWeb, env);
-        const Events v = RunChild(webProgram, viewer, env);
+        const Events w = withWeb ? RunChild(self, web, env) : Events();
+        const Events bw = withWeb ? RunChild(webProgram, bareWeb, env) : Events();
+        const Events v = withWeb ? RunChild(webProgram, viewer, env) : Events();
         bareMs.add(b.value("painted").sinceStart);
         bareRss.add(b.value("painted").rssKb / 1024);
         bareGl = bareGl || b.value("painted").gl;

@@ -51,7 +51,7 @@ int main(int argc, char* argv[])
                 std::_Exit(4);
             }
             Report("page", 0);
-            QCoreApplication::exit(0);
+            std::_Exit(0); // Qt WebEngine's shutdown is no part of the start
         });
     });
     window->show();
