@@ -10,6 +10,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QMainWindow>
 #include <QUrl>
 #include <QWebEngineView>
 
@@ -33,10 +34,15 @@ int main(int argc, char* argv[])
         window = form;
         pageArea = form->WB1;
     } else if (mode == "--child-bareweb") {
+        // A window around the view, as the text yardstick has one: the view
+        // itself gets no paint event of its own.
+        auto* frame = new QMainWindow;
         auto* view = new QWebEngineView;
-        view->resize(718, 540);
+        frame->setCentralWidget(view);
+        frame->resize(718, 540);
         view->load(QUrl::fromLocalFile(QDir(dir).filePath(QStringLiteral("Result.htm"))));
-        window = pageArea = view;
+        window = frame;
+        pageArea = view;
     } else {
         std::fprintf(stderr, "usage: bench_startup_web --child-runeview | --child-bareweb\n");
         return 2;
