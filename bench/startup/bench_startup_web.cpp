@@ -1,8 +1,8 @@
 // The children of bench_startup that link Qt WebEngine: a bare window with a
 // QWebEngineView, and Runeview's window. Both start as a program that needs
 // Qt WebEngine at once must: with the shared OpenGL contexts set before the
-// application object. They load BENCH_DIR's "Result.htm" and report their
-// window's first paint and the moment the page shows.
+// application object. They load BENCH_DIR's "Result.htm" and report the
+// moment their window is exposed and the moment the page shows.
 #include "startupprobe.h"
 #include "viewer/encodedfilescheme.h"
 #include "viewer/viewerwindow.h"
@@ -12,6 +12,7 @@
 #include <QDir>
 #include <QMainWindow>
 #include <QUrl>
+#include <QWindow>
 #include <QWebEngineView>
 
 #include <cstdio>
@@ -49,16 +50,24 @@ int main(int argc, char* argv[])
     }
     if (!pageArea)
         return 3;
-    FirstPaint watcher(window, [pageArea] {
-        Report("painted", 0);
-        new PagePainted(pageArea, [](bool ok) {
-            if (!ok) {
-                std::fprintf(stderr, "the page never showed\n");
-                std::_Exit(4);
-            }
-            Report("page", 0);
-            std::_Exit(0); // Qt WebEngine's shutdown is no part of the start
-        });
+    // A window holding Qt WebEngine's view gets no reliable paint event of
+    // its own: both children count from the moment the X server shows the
+    // window (exposed) and look for the page from the start.
+    QTimer exposed;
+    QObject::connect(&exposed, &QTimer::timeout, [&exposed, window] {
+        if (window->windowHandle() && window->windowHandle()->isExposed()) {
+            exposed.stop();
+            Report("painted", 0);
+        }
+    });
+    exposed.start(2);
+    new PagePainted(pageArea, [](bool ok) {
+        if (!ok) {
+            std::fprintf(stderr, "the page never showed\n");
+            std::_Exit(4);
+        }
+        Report("page", 0);
+        std::_Exit(0); // Qt WebEngine's shutdown is no part of the start
     });
     window->show();
     const int rc = app.exec();
