@@ -268,10 +268,12 @@ int main(int argc, char* argv[])
     xvfb.terminate();
     xvfb.waitForFinished(5000);
 
-    const char* flags = qgetenv("QTWEBENGINE_CHROMIUM_FLAGS").isEmpty() ? "none" : qgetenv("QTWEBENGINE_CHROMIUM_FLAGS").constData();
+    QByteArray flags = qgetenv("QTWEBENGINE_CHROMIUM_FLAGS");
+    if (flags.isEmpty())
+        flags = "none";
     std::printf("start-up on xcb (private Xvfb %s), median of %d alternating new processes [min-max];\n"
                 "Chromium flags: %s\n",
-                qPrintable(display), samples, flags);
+                qPrintable(display), samples, flags.constData());
     std::printf("  bare QMainWindow + QTextEdit     : %7.1f ms [%s]  %6.1f MiB  OpenGL %s\n", bareMs.median(),
                 bareMs.spread().constData(), bareRss.median(), bareGl ? "loaded" : "not loaded");
     std::printf("  Verbolo main window              : %7.1f ms [%s]  %6.1f MiB  OpenGL %s\n", mainMs.median(),
