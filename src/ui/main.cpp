@@ -7,9 +7,10 @@
 
 int main(int argc, char* argv[])
 {
-    // Qt WebEngine, loaded when the web view first opens, needs this set
-    // before the application object exists.
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    // No Qt::AA_ShareOpenGLContexts here: it makes the application object
+    // create an OpenGL context at once, which loads the software renderer
+    // (and LLVM) into every start. The first web view makes the shared
+    // context Qt WebEngine needs (CreateBrowser).
     QApplication app(argc, argv);
     verbolo::InstallQtTranslations(&app);
     QApplication::setApplicationName(QStringLiteral("Verbolo"));

@@ -10,8 +10,10 @@
 // page. The interface is free of moc on purpose: the module and the program
 // each compile it, and the events are plain callbacks.
 //
-// A program that uses CreateBrowser must set Qt::AA_ShareOpenGLContexts
-// before its QApplication exists.
+// A program need not set Qt::AA_ShareOpenGLContexts: the first CreateBrowser
+// makes the shared OpenGL context Qt WebEngine renders with, so a program
+// that shows pages only later starts without OpenGL. A program that shows a
+// page at once (Runeview) may set it before its QApplication exists.
 
 #include <QString>
 #include <functional>

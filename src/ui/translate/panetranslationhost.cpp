@@ -1,6 +1,7 @@
 #include "ui/translate/panetranslationhost.h"
 
 #include "ui/panes/paneeditor.h"
+#include "ui/panes/unbrokenruns.h"
 #include "common/appmessages.h"
 
 #include <QApplication>
@@ -76,11 +77,13 @@ void PaneTranslationHost::appendTargetLine(const QString& text)
 {
     if (!panes_)
         return;
+    WrapForAppendedText(panes_->target(), text);
     QTextCursor c(panes_->target()->document());
     c.movePosition(QTextCursor::End);
     // An empty last line (an empty pane, or a text that ends with a line
-    // break) takes the text; otherwise it goes on a line of its own.
-    if (!c.block().text().isEmpty())
+    // break) takes the text; otherwise it goes on a line of its own. The
+    // length says so without copying a long last line.
+    if (c.block().length() > 1)
         c.insertBlock();
     c.insertText(text);
 }
@@ -89,6 +92,7 @@ void PaneTranslationHost::appendTargetText(const QString& text)
 {
     if (!panes_)
         return;
+    WrapForAppendedText(panes_->target(), text);
     QTextCursor c(panes_->target()->document());
     c.movePosition(QTextCursor::End);
     c.insertText(text);

@@ -1,0 +1,29 @@
+#pragma once
+// Text without line-break opportunities in a pane. Qt's word wrap looks for
+// the end of the word in every line it lays out, so a paragraph with a very
+// long run that has nowhere to break (a megabyte of letters, a long encoded
+// string) takes time in proportion to the square of its length and freezes
+// the window. A pane that is given such a run wraps anywhere instead, which
+// costs what ordinary text costs; the text itself is never changed.
+
+#include <QStringView>
+
+class QTextEdit;
+
+namespace verbolo {
+
+// Runs up to this length keep word wrap: they wrap quickly enough, and a
+// line cannot hold more anyway.
+inline constexpr qsizetype kLongestWordWrapRun = 2000;
+
+// The longest stretch of TEXT between two line-break opportunities (as the
+// Unicode line breaking rules find them; a line break is one).
+qsizetype LongestUnbrokenRun(QStringView text);
+
+// Before APPENDED is added to PANE: PANE wraps anywhere from the moment it
+// is given a run longer than kLongestWordWrapRun until it is emptied (word
+// wrap again). Looks at APPENDED only, so the cost follows what is
+// appended, not what the pane holds.
+void WrapForAppendedText(QTextEdit* pane, QStringView appended);
+
+} // namespace verbolo
