@@ -201,9 +201,9 @@ QByteArray SiteRequest::formActionFor(const QByteArray& host, const QUrl& action
 {
     QUrl bare = action;
     bare.setFragment(QString());
-    const QByteArray site = prefix + bare.toEncoded() + suffix;
+    const QByteArray address = prefix + bare.toEncoded() + suffix;
     return "http://" + host + QByteArray(FormPath.data(), FormPath.size())
-        + site.toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals);
+        + address.toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals);
 }
 
 std::optional<FormSubmission> RecognizeFormSubmission(const QString& path, const QByteArray& rawQuery,

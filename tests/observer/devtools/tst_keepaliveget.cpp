@@ -69,7 +69,7 @@ Outcome run(TKeepAliveGet& get, const QString& path = QStringLiteral("/json/list
     QSignalSpy failed(&get, &TKeepAliveGet::Failed);
     if (!get.Get(path))
         return o;
-    QTest::qWaitFor([&] { return !done.isEmpty() || !failed.isEmpty(); }, 5000);
+    (void)QTest::qWaitFor([&] { return !done.isEmpty() || !failed.isEmpty(); }, 5000);
     if (!done.isEmpty()) {
         o.finished = true;
         o.status = done.first().at(0).toInt();

@@ -395,7 +395,7 @@ void TestObserverForm::minimizeAndTray()
 void TestObserverForm::trayCyclesPictures()
 {
     QList<QIcon> icons;
-    for (const QColor& c : {Qt::red, Qt::green, Qt::blue}) {
+    for (const QColor c : {Qt::red, Qt::green, Qt::blue}) {
         QPixmap p(8, 8);
         p.fill(c);
         icons << QIcon(p);

@@ -36,7 +36,7 @@ class TestServiceWeb : public QObject {
             result = v;
             done = true;
         });
-        QTest::qWaitFor([&] { return done; }, 5000);
+        (void)QTest::qWaitFor([&] { return done; }, 5000);
         return result;
     }
 
@@ -52,7 +52,7 @@ class TestServiceWeb : public QObject {
                                         text = v.toString();
                                         done = true;
                                     });
-        QTest::qWaitFor([&] { return done; }, 5000);
+        (void)QTest::qWaitFor([&] { return done; }, 5000);
         return text;
     }
 

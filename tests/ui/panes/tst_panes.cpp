@@ -260,6 +260,8 @@ void TestPanes::cancelledOpenKeepsThePane()
     QVERIFY(!Memo1(w_)->document()->isModified());
     QVERIFY(Memo1(w_)->updatesEnabled());
     QVERIFY(messages_.isEmpty());
+}
+
 // "Open with Verbolo": the path goes into the source pane as Open would put
 // it; an unreadable one is reported and the pane kept.
 void TestPanes::fileGivenAtStartOpensLikeOpen()
