@@ -159,7 +159,7 @@ void TestObserverBoxes::newWindowWhileBrowserIsStopped()
     QVERIFY2(chromium.start(&error), qPrintable(error));
     QTemporaryDir dir;
     ObserverEnvironment env;
-    env.settingsPath = writeIni(dir, QStringLiteral("BrowserDevTools=%1\n").arg(chromium.devTools().toString()));
+    env.settingsPath = writeIni(dir, QStringLiteral("BrowserDevTools=%1\nSite5=s5.test\n").arg(chromium.devTools().toString()));
     TForm1 form(env);
     form.show();
     QVERIFY(QTest::qWaitFor([&] { return rowOf(form, QStringLiteral("about:blank")) >= 0; }, Slow));
