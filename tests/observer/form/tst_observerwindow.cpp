@@ -132,7 +132,13 @@ void TestObserverWindow::minimisesAndComesBack()
     ObserverEnvironment env;
     env.settingsPath = dir.filePath(QStringLiteral("Verbolo.ini"));
     env.windowList = &list;
-    env.programDir = dir.path();  // holds no Verbolo: starting it does nothing
+    // The "Verbolo" beside it is a stand-in that ends at once.
+    env.programDir = dir.path();
+    QFile standIn(dir.filePath(QStringLiteral("Verbolo")));
+    QVERIFY(standIn.open(QIODevice::WriteOnly));
+    standIn.write("#!/bin/sh\nexit 0\n");
+    standIn.close();
+    standIn.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     QFile(env.settingsPath).open(QIODevice::WriteOnly);
     TForm1 form(env);
     form.show();

@@ -26,8 +26,8 @@ using namespace verbolo;
 
 namespace {
 const QString kJapanese = QString::fromUtf8("翻訳の結果です。\n<第二段落> & 한국어");
-// What the page shows of it: the line break flows as a space.
-const QString kJapaneseShown = QString::fromUtf8("翻訳の結果です。 <第二段落> & 한국어");
+// What the page shows of it: each paragraph on a line of its own.
+const QString kJapaneseShown = QString::fromUtf8("翻訳の結果です。\n<第二段落> & 한국어");
 
 QVariant evaluate(QWebEngineView* view, const QString& script)
 {
