@@ -55,7 +55,7 @@ int child(int argc, char* argv[])
     std::_Exit(rc);
 }
 
-double runChild(const QString& program)
+[[maybe_unused]] double runChild(const QString& program)
 {
     QProcess p;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -73,7 +73,7 @@ double runChild(const QString& program)
     return ms;
 }
 
-double median(std::vector<double> v)
+[[maybe_unused]] double median(std::vector<double> v)
 {
     std::sort(v.begin(), v.end());
     return v.empty() ? 0 : v[v.size() / 2];
