@@ -42,21 +42,53 @@ void PageEncoding::pageLoading(const QUrl& url)
         readFile();
 }
 
-bool PageEncoding::isOwnLoad(const QUrl& url)
+QByteArray PageEncoding::keyOf(const QUrl& url)
 {
-    if (isCopyAddress(url))
-        return true;
-    if (ownLoadPending_ && (url.scheme() == QLatin1String("data") || url == address_)) {
-        ownLoadPending_ = false;
-        return true;
-    }
-    return false;
+    return QCryptographicHash::hash(url.toEncoded(), QCryptographicHash::Sha1);
 }
 
-bool PageEncoding::isCopyAddress(const QUrl& url) const
+bool PageEncoding::isOwnLoad(const QUrl& url)
 {
-    return url.scheme() == QLatin1String(EncodedPageScheme::schemeName()) && !copyAddress_.isEmpty()
-           && url.path() == copyAddress_.path();
+    const bool data = url.scheme() == QLatin1String("data");
+    if (!data && url.scheme() != QLatin1String(EncodedPageScheme::schemeName()))
+        return false;
+    const QByteArray key = keyOf(url);
+    if (ownLoadPending_) {
+        // The copy just asked for: Qt WebEngine makes its data address.
+        ownLoadPending_ = false;
+        copies_.insert(key, {address_, encoding_});
+        return true;
+    }
+    const auto copy = copies_.constFind(key);
+    if (copy == copies_.constEnd())
+        return false;
+    // Back or Forward to an earlier copy: its bytes come with its address.
+    if (copy->address != address_) {
+        if (reply_)
+            reply_->abort();
+        address_ = copy->address;
+        bytes_.clear();
+        haveBytes_ = false;
+    }
+    encoding_ = copy->encoding;
+    copyShown_ = true;
+    return true;
+}
+
+bool PageEncoding::isCopy(const QUrl& url) const
+{
+    return (url.scheme() == QLatin1String("data") || url.scheme() == QLatin1String(EncodedPageScheme::schemeName()))
+           && copies_.contains(keyOf(url));
+}
+
+QUrl PageEncoding::pageOf(const QUrl& url) const
+{
+    // A data copy shows its base address already; a copy under the scheme
+    // has an address of its own.
+    if (url.scheme() != QLatin1String(EncodedPageScheme::schemeName()))
+        return url;
+    const auto copy = copies_.constFind(keyOf(url));
+    return copy == copies_.constEnd() ? url : copy->address;
 }
 
 void PageEncoding::readFile()
@@ -138,20 +170,19 @@ void PageEncoding::show()
     copyShown_ = true;
     ownLoadPending_ = true;
     if (qsizetype(6 + type.size()) + bytes_.toPercentEncoding().size() <= kMaxDataAddress) {
-        copyAddress_.clear();
         page_->setContent(bytes_, type, address_);
         return;
     }
-    // Too large for a data address: the scheme serves the bytes instead.
+    // Too large for a data address: the scheme serves the bytes instead,
+    // those of one page at a time.
     EncodedPageScheme* scheme = EncodedPageScheme::forProfile(page_->profile());
-    const QString key = QLatin1Char('/')
-                        + QString::fromLatin1(QCryptographicHash::hash(address_.toEncoded(), QCryptographicHash::Sha1).toHex())
-                        + QLatin1Char('/') + (address_.fileName().isEmpty() ? QStringLiteral("page") : address_.fileName());
-    if (!copyAddress_.isEmpty())
-        scheme->forgetPage(copyAddress_.path());
+    const QString key = QLatin1Char('/') + QString::fromLatin1(keyOf(address_).toHex()) + QLatin1Char('/')
+                        + (address_.fileName().isEmpty() ? QStringLiteral("page") : address_.fileName());
+    if (!schemeKey_.isEmpty() && schemeKey_ != key)
+        scheme->forgetPage(schemeKey_);
+    schemeKey_ = key;
     scheme->setPageBytes(key, bytes_);
-    copyAddress_ = EncodedPageScheme::urlFor(key, type);
-    page_->load(copyAddress_);
+    page_->load(EncodedPageScheme::urlFor(key, type));
 }
 
 } // namespace verbolo

@@ -6,9 +6,12 @@
 // The bytes are shown with the chosen set in their content type and the
 // page's own address as the base of its links (QWebEnginePage::setContent),
 // or, for a page too large for that, under the encoded page scheme. Neither
-// is a navigation to another page: the browser does not announce them.
+// is a navigation to another page: the browser does not announce them, nor
+// the copies' entries in the page's history when Back or Forward return to
+// them.
 
 #include <QByteArray>
+#include <QHash>
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -31,14 +34,16 @@ public:
     // so far are dropped, a local file is read now, and the page shows in
     // its own encoding again.
     void pageLoading(const QUrl& url);
-    // Whether a navigation to URL is the page shown again by this part.
+    // Whether a navigation of the whole page to URL shows a copy this part
+    // made, now or earlier (from the history); the copy's page and encoding
+    // are the current ones then.
     bool isOwnLoad(const QUrl& url);
-    // The page whose bytes are kept; empty before the first page.
-    QUrl address() const { return address_; }
-    // Whether the page on show is the copy this part made.
+    // Whether the page on show is a copy this part made.
     bool showsCopy() const { return copyShown_; }
-    // Whether URL is the address the scheme shows a large copy under.
-    bool isCopyAddress(const QUrl& url) const;
+    // Whether URL is the address of a copy that the scheme shows.
+    bool isCopy(const QUrl& url) const;
+    // The page a copy shown at URL was made of; any other URL as it is.
+    QUrl pageOf(const QUrl& url) const;
 
     // Shows the page decoded as CHARSET; empty: as the page says.
     void setEncoding(const QString& charset);
@@ -53,6 +58,12 @@ private:
     void readFile();
     void fetch();
     void show();
+    static QByteArray keyOf(const QUrl& url);
+
+    struct Copy {
+        QUrl address;
+        QString encoding;
+    };
 
     QWebEnginePage* page_;
     QUrl address_;
@@ -63,7 +74,8 @@ private:
     QString encoding_;
     bool copyShown_ = false;
     bool ownLoadPending_ = false;
-    QUrl copyAddress_;
+    QHash<QByteArray, Copy> copies_; // by a digest of the copy's address
+    QString schemeKey_;              // the page the scheme serves now
     QNetworkAccessManager* network_ = nullptr;
     QPointer<QNetworkReply> reply_;
 };

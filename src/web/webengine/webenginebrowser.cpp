@@ -84,7 +84,7 @@ WebEngineBrowser::WebEngineBrowser(QWidget* parent)
     // request: announce it all the same, after the fact, so that whoever
     // follows the navigations sees every address the page shows.
     connect(page_, &QWebEnginePage::urlChanged, this, [this](const QUrl& url) {
-        if (url.isEmpty() || url == announced_ || encoding_->isCopyAddress(url))
+        if (url.isEmpty() || url == announced_ || encoding_->isCopy(url))
             return;
         Announce(url, true);
     });
@@ -216,10 +216,8 @@ bool WebEngineBrowser::Refresh(QString* error)
 
 QString WebEngineBrowser::LocationURL() const
 {
-    // The copy in another encoding stands for the page it was made of.
-    if (encoding_->isCopyAddress(page_->url()))
-        return encoding_->address().toString();
-    return page_->url().toString();
+    // A copy in another encoding stands for the page it was made of.
+    return encoding_->pageOf(page_->url()).toString();
 }
 
 void WebEngineBrowser::SetEncoding(const QString& charset) { encoding_->setEncoding(charset); }

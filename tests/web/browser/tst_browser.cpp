@@ -371,6 +371,21 @@ void TstBrowser::encodingShowsThePageAgain()
     QCOMPARE(peer_.requests(), QStringList{"/russian.html"});
     QCOMPARE(evaluate("document.characterSet").toString(), QStringLiteral("KOI8-R"));
 
+    // Back and Forward through the copies are no navigations either; each
+    // copy comes back with its encoding.
+    navs_.clear();
+    const struct { bool back; const char* encoding; const char* shown; } moves[] = {
+        {true, "KOI8-R", "KOI8-R"}, {true, "", "UTF-8"}, {false, "KOI8-R", "KOI8-R"}};
+    for (const auto& move : moves) {
+        before = completes_;
+        QVERIFY(move.back ? browser_->GoBack() : browser_->GoForward());
+        QVERIFY(QTest::qWaitFor([&] { return completes_ > before; }, 10000));
+        QCOMPARE(browser_->Encoding(), QString::fromLatin1(move.encoding));
+        QCOMPARE(evaluate("document.characterSet").toString(), QString::fromLatin1(move.shown));
+        QCOMPARE(browser_->LocationURL(), peer_.url("/russian.html"));
+    }
+    QVERIFY2(navs_.isEmpty(), qPrintable(navs_.value(0).url.left(80)));
+
     // A new page shows in its own encoding again.
     QVERIFY(loadAndWait(peer_.url("/page.html")));
     QVERIFY(browser_->Encoding().isEmpty());
