@@ -258,7 +258,17 @@ void WebEngineBrowser::Print()
         return;
     }
     printer_ = std::make_unique<QPrinter>(QPrinter::HighResolution);
-    printer_->setDocName(page_->title().isEmpty() ? LocationURL() : page_->title());
+    // Qt WebEngine lays the page out as PDF and paints each sheet onto the
+    // printer as an image of the printer's resolution: 300 dots per inch is
+    // sharp on paper, where 1200 makes a one-page job of megabytes that
+    // takes a minute.
+    printer_->setResolution(300);
+    // The job's name, which the print dialog also offers as a file name.
+    const QUrl shown(LocationURL());
+    QString name = page_->title();
+    if (name.isEmpty() || name == shown.toString())
+        name = !shown.fileName().isEmpty() ? shown.fileName() : !shown.host().isEmpty() ? shown.host() : Tr("Page");
+    printer_->setDocName(name);
     bool chosen = false;
     if (ChoosePrinter) {
         chosen = ChoosePrinter(printer_.get());
