@@ -4,7 +4,6 @@
 // application object. They load BENCH_DIR's "Result.htm" and report the
 // moment their window is exposed and the moment the page shows.
 #include "startupprobe.h"
-#include "viewer/encodedfilescheme.h"
 #include "viewer/viewerwindow.h"
 #include "web/browser.h"
 
@@ -23,8 +22,6 @@ int main(int argc, char* argv[])
 {
     const QByteArray mode = argc > 1 ? QByteArray(argv[1]) : QByteArray();
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
-    if (mode == "--child-runeview")
-        verbolo::EncodedFileScheme::registerScheme();
     QApplication app(argc, argv);
     const QString dir = qEnvironmentVariable("BENCH_DIR");
     QWidget* window = nullptr;

@@ -1,6 +1,5 @@
 #include "common/appmessages.h"
 #include "common/systemlanguage.h"
-#include "viewer/encodedfilescheme.h"
 #include "viewer/viewerwindow.h"
 
 #include <QApplication>
@@ -9,7 +8,6 @@
 int main(int argc, char* argv[])
 {
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
-    verbolo::EncodedFileScheme::registerScheme();
     QApplication app(argc, argv);
     verbolo::InstallQtTranslations(&app);
     QApplication::setApplicationName(QStringLiteral("Runeview"));

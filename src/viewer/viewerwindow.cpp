@@ -2,7 +2,6 @@
 
 #include "common/appmessages.h"
 #include "common/programlauncher.h"
-#include "viewer/resultviewmenu.h"
 #include "web/browser.h"
 #include "web/resultplace.h"
 
@@ -15,7 +14,6 @@
 #include <QScreen>
 #include <QStyle>
 #include <QVBoxLayout>
-#include <QWebEngineView>
 
 namespace verbolo {
 
@@ -96,8 +94,6 @@ TForm1::TForm1(const QString& directory, QWidget* parent) : QWidget(parent)
     browser = CreateBrowser(this, &error);
     if (browser) {
         WB1 = browser->Widget();
-        if (auto* view = qobject_cast<QWebEngineView*>(WB1))
-            ViewMenu = new ResultViewMenu(view);
     } else {
         // Without a browser the window still opens and says why it is empty.
         auto* label = new QLabel(error, this);
@@ -138,12 +134,11 @@ TForm1::~TForm1() = default;
 
 void TForm1::FormCreate()
 {
-    // Shown once, as the file is now; a missing file gets the browser's own
-    // page and no message.
+    // Shown once, as the file is now (the browser keeps the bytes it read,
+    // and another encoding shows those); a missing file gets the browser's
+    // own page and no message.
     if (!browser)
         return;
-    if (ViewMenu)
-        ViewMenu->SetFile(resultPath_);
     browser->Navigate(resultPath_);
 }
 

@@ -1,8 +1,9 @@
 #pragma once
 // TForm1, Runeview's one window: the result page in the browser WB1 over a
 // panel of four buttons. The page is loaded once, when the window is made;
-// everything beyond showing it goes through the browser's context menu, to
-// which the buttons point the user.
+// everything beyond showing it goes through the browser's page menu (the
+// one the main program's web view has too: encodings, display font, print,
+// copy, select all, reload), to which the buttons point the user.
 
 #include <QString>
 #include <QWidget>
@@ -14,7 +15,6 @@ class QPushButton;
 namespace verbolo {
 
 class Browser;
-class ResultViewMenu;
 
 class TForm1 : public QWidget {
     Q_OBJECT
@@ -32,7 +32,6 @@ public:
 
     std::unique_ptr<Browser> browser;   // WB1 behind the browser interface
     QWidget* WB1 = nullptr;             // the browser's widget
-    ResultViewMenu* ViewMenu = nullptr; // its context menu
     QWidget* Panel1 = nullptr;
     QPushButton *BitBtn1 = nullptr, *BitBtn3 = nullptr, *BitBtn4 = nullptr, *BitBtn5 = nullptr;
 

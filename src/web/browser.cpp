@@ -1,10 +1,13 @@
 #include "web/browser.h"
 
+#include "common/appmessages.h"
 #include "common/installlayout.h"
 
 #include <QCoreApplication>
 #include <QLibrary>
 #include <QOpenGLContext>
+#include <QPointer>
+#include <QWidget>
 
 // Qt GUI's own: the context that every later OpenGL context shares with.
 QOpenGLContext* qt_gl_global_share_context();
@@ -48,7 +51,15 @@ QString& ModulePathOverride()
     return path;
 }
 
+PrintDialogHook& PrintDialog()
+{
+    static PrintDialogHook hook;
+    return hook;
+}
+
 } // namespace
+
+void SetPrintDialogHook(PrintDialogHook hook) { PrintDialog() = std::move(hook); }
 
 void SetBrowserModulePath(const QString& path) { ModulePathOverride() = path; }
 
@@ -85,8 +96,20 @@ std::unique_ptr<Browser> CreateBrowser(QWidget* parent, QString* error)
         }
     }
     std::unique_ptr<Browser> browser(create(parent));
-    if (!browser && error)
-        *error = QCoreApplication::translate("Browser", "The web browser cannot be started.");
+    if (!browser) {
+        if (error)
+            *error = QCoreApplication::translate("Browser", "The web browser cannot be started.");
+        return browser;
+    }
+    QPointer<QWidget> owner(parent);
+    browser->CommandFailed = [owner](const QString& message) {
+        ShowError(owner ? owner->window() : nullptr, message);
+    };
+    if (PrintDialogHook hook = PrintDialog()) {
+        browser->ChoosePrinter = [owner, hook](QPrinter* printer) {
+            return hook(owner ? owner->window() : nullptr, printer);
+        };
+    }
     return browser;
 }
 

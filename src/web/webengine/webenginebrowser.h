@@ -1,18 +1,25 @@
 #pragma once
 // The browser interface implemented with Qt WebEngine: a QWebEngineView with
-// a page that announces every navigation (page and frames) before it loads.
+// a page that announces every navigation (page and frames) before it loads,
+// the page menu on its right click, the page shown again in another
+// encoding, and printing through the print dialog (also for the page's own
+// window.print()).
 
 #include "web/browser.h"
 
 #include <QObject>
 #include <QPointer>
 #include <QUrl>
+#include <memory>
 
+class QPrinter;
 class QWebEngineView;
 
 namespace verbolo {
 
 class NavigationPage;
+class PageEncoding;
+class PageMenu;
 
 class WebEngineBrowser : public QObject, public Browser {
     Q_OBJECT
@@ -30,6 +37,14 @@ public:
     bool IsBusy() const override { return loading_; }
     QWidget* Widget() const override;
 
+    void SetEncoding(const QString& charset) override;
+    QString Encoding() const override;
+    void SelectAll() override;
+    void Copy() override;
+    void SetDisplayFont(const QFont& font) override;
+    QFont DisplayFont() const override;
+    void Print() override;
+
     // Called by the page for every navigation, and for every jump within
     // the page once it has happened; false refuses a navigation.
     bool Announce(const QUrl& url, bool isMainFrame);
@@ -45,6 +60,10 @@ private:
     bool pendingQueued_ = false;
     bool loading_ = false;
     QUrl announced_;         // the page's address last announced
+    PageEncoding* encoding_ = nullptr;
+    PageMenu* menu_ = nullptr;
+    std::unique_ptr<QPrinter> printer_;
+    bool printing_ = false;
 };
 
 } // namespace verbolo

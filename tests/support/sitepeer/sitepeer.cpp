@@ -145,6 +145,10 @@ QByteArray SitePeer::pageBody(const QString& path, QString* title) const
         *title = QStringLiteral("Frame one");
         return "<p id=\"text\">Cadre un</p>";
     }
+    if (path == QLatin1String("/russian.html")) {
+        *title = QStringLiteral("Russian");
+        return QStringLiteral("<p id=\"text\">Привет, мир</p><p><a id=\"rel\" href=\"target.html\">rel</a></p>").toUtf8();
+    }
     if (path == QLatin1String("/slow.html")) {
         *title = QStringLiteral("Slow");
         return "<p id=\"text\">Lent</p>";

@@ -9,6 +9,8 @@
 //   /frames.html  an iframe #f showing /frame1.html
 //   /frame1.html  a plain page titled "Frame one"
 //   /slow.html    answers after two seconds
+//   /russian.html Russian text (#text) in UTF-8 and a relative link #rel to
+//                 target.html
 //
 // A site answers with the page named in its query (served by this peer),
 // titled "Site N: " + the page's title, with a banner of the pair in front;

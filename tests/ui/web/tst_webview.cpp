@@ -14,6 +14,8 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
+#include <QPrinter>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTextEdit>
@@ -47,6 +49,7 @@ private slots:
     void jumpWithinPageKeepsLinksTranslated();
     void progressTexts_data();
     void progressTexts();
+    void pageMenuPrintsAndShowsEncodings();
 
 private:
     TfrmMain* makeWindow(const QString& site1Host = QString());
@@ -58,6 +61,7 @@ private:
     QTemporaryDir dir_;
     std::unique_ptr<TfrmMain> w_;
     QList<MessageRequest> messages_;
+    QString pdf_;
 };
 
 void TstWebView::initTestCase()
@@ -67,6 +71,11 @@ void TstWebView::initTestCase()
     SetMessageHook([this](const MessageRequest& r) {
         messages_.append(r);
         return QMessageBox::Ok;
+    });
+    SetPrintDialogHook([this](QWidget*, QPrinter* printer) {
+        printer->setOutputFormat(QPrinter::PdfFormat);
+        printer->setOutputFileName(pdf_);
+        return true;
     });
 }
 
@@ -526,3 +535,61 @@ int main(int argc, char* argv[])
 }
 
 #include "tst_webview.moc"
+
+// The page menu that the Print button's hint sends the user to: a right
+// click in the page opens it, Print prints the page, and another encoding
+// shows the page again without a navigation, so that no site sends it
+// anywhere (site 1 would re-send an address off the site).
+void TstWebView::pageMenuPrintsAndShowsEncodings()
+{
+    TfrmMain* w = makeWindow();
+    w->SpeedButton5Click();
+    w->webView().toggleTranslation();   // off: the page loads directly
+    w->webView().setPageSite(PageSite::Site1);
+    const QString page = peer_.url("/russian.html");
+    URLs(w)->setEditText(page);
+    w->webView().go();
+    QVERIFY(waitLoaded(page));
+    w->webView().toggleTranslation();   // on again, with site 1
+
+    messages_.clear();
+    SpeedButton2(w)->click();
+    QCOMPARE(messages(), QStringList("Right-click your mouse, and then select 'Print' on the quick menu."));
+
+    auto* view = qobject_cast<QWebEngineView*>(w->webView().browser()->Widget());
+    QWidget* input = view->focusProxy();
+    QVERIFY(input);
+    const QPoint at(150, 150);
+    QTest::mouseMove(input, at);
+    QTest::mousePress(input, Qt::RightButton, {}, at);
+    QTest::mouseRelease(input, Qt::RightButton, {}, at);
+    QTRY_VERIFY(qobject_cast<QMenu*>(QApplication::activePopupWidget()));
+    auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    QCOMPARE(menu->objectName(), QStringLiteral("PageMenu"));
+    QAction* print = menu->findChild<QAction*>("PrintItem");
+    QVERIFY(print && print->isEnabled());
+    QTemporaryDir out;
+    pdf_ = out.filePath("page.pdf");
+    QSignalSpy printed(view, &QWebEngineView::printFinished);
+    QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(print).center());
+    QVERIFY(printed.wait(30000));
+    QVERIFY(printed.at(0).at(0).toBool());
+    QFile pdf(pdf_);
+    QVERIFY(pdf.open(QIODevice::ReadOnly));
+    QCOMPARE(pdf.read(5), QByteArray("%PDF-"));
+
+    peer_.clearRequests();
+    messages_.clear();
+    const QString lastNav = w->webView().lastNavUrl();
+    QSignalSpy loaded(view, &QWebEngineView::loadFinished);
+    menu->findChild<QAction*>("Encoding:KOI8-R")->trigger();
+    QVERIFY(loaded.wait(15000));
+    QVariant charset;
+    view->page()->runJavaScript(QStringLiteral("document.characterSet"), [&](const QVariant& v) { charset = v; });
+    QTRY_COMPARE(charset.toString(), QStringLiteral("KOI8-R"));
+    QTest::qWait(300);
+    QCOMPARE(w->webView().browser()->LocationURL(), page);
+    QCOMPARE(w->webView().lastNavUrl(), lastNav);
+    QCOMPARE(peer_.requests(), QStringList{"/russian.html"});
+    QVERIFY(messages_.isEmpty());
+}

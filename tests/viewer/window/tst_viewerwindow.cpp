@@ -1,8 +1,6 @@
 // Runeview's window: its frame and buttons, the result page it loads, and
-// the context menu of its browser (encodings, font, print, copy, reload).
+// the page menu of its browser (encodings, font, print, copy, reload).
 #include "common/appmessages.h"
-#include "viewer/encodedfilescheme.h"
-#include "viewer/resultviewmenu.h"
 #include "viewer/viewerwindow.h"
 #include "web/browser.h"
 #include "web/resultexport.h"
@@ -60,6 +58,7 @@ class TestViewerWindow : public QObject {
     Q_OBJECT
     QTemporaryDir dir_;
     QList<MessageRequest> messages_;
+    QString pdf_;
 
     QWebEngineView* view(TForm1& w) { return qobject_cast<QWebEngineView*>(w.WB1); }
 
@@ -82,6 +81,8 @@ class TestViewerWindow : public QObject {
     }
     std::unique_ptr<TForm1> shared_;
 
+    QMenu* pageMenu(TForm1& w) { return w.WB1->findChild<QMenu*>("PageMenu"); }
+
     QString shownText(TForm1& w) { return evaluate(view(w), "document.body.innerText").toString(); }
     QString shownCharset(TForm1& w) { return evaluate(view(w), "document.characterSet").toString(); }
 
@@ -97,6 +98,11 @@ private slots:
     void initTestCase()
     {
         SetBrowserModulePath(QStringLiteral(VERBOLO_BIN_DIR "/libverbolo_webengine.so"));
+        SetPrintDialogHook([this](QWidget*, QPrinter* printer) {
+            printer->setOutputFormat(QPrinter::PdfFormat);
+            printer->setOutputFileName(pdf_);
+            return true;
+        });
         SetMessageHook([this](const MessageRequest& r) {
             messages_ << r;
             return QMessageBox::Ok;
@@ -235,9 +241,9 @@ private slots:
     void encodingMenu()
     {
         TForm1* w = &shared();
-        ResultViewMenu* menu = w->ViewMenu;
+        QMenu* menu = pageMenu(*w);
         QVERIFY(menu);
-        QMenu* encodings = menu->menu()->findChild<QMenu*>("EncodingMenu");
+        QMenu* encodings = menu->findChild<QMenu*>("EncodingMenu");
         QVERIFY(encodings);
         QStringList offered;
         for (QAction* a : encodings->actions())
@@ -253,7 +259,10 @@ private slots:
         runAndWait(*w, item("UTF-8"));
         QCOMPARE(shownCharset(*w), QStringLiteral("UTF-8"));
         QVERIFY(!shownText(*w).contains(QString::fromUtf8("翻訳")));
+        emit menu->aboutToShow();
         QVERIFY(item("UTF-8")->isChecked());
+        // The copy stands for the file it was made of.
+        QCOMPARE(w->browser->LocationURL(), QUrl::fromLocalFile(dir_.filePath("Result.htm")).toString());
 
         runAndWait(*w, item("Shift_JIS"));
         QCOMPARE(shownCharset(*w), QStringLiteral("Shift_JIS"));
@@ -277,7 +286,7 @@ private slots:
         writeFile(dir.filePath("Result.htm"), ResultHtmlBytes(QStringLiteral("newer export"), "iso-8859-1"));
         for (const QString& charset : {QStringLiteral("UTF-8"), QString(), QStringLiteral("iso-8859-5")}) {
             QSignalSpy finished(view(*w), &QWebEngineView::loadFinished);
-            w->ViewMenu->SetEncoding(charset);
+            w->browser->SetEncoding(charset);
             QVERIFY(finished.wait(15000));
             QVERIFY2(finished.at(0).at(0).toBool(), qPrintable(charset));
             QCOMPARE(shownText(*w), QStringLiteral("first export"));
@@ -291,12 +300,12 @@ private slots:
         writeFile(dir.filePath("Result.htm"), ResultHtmlBytes(QStringLiteral("first"), "iso-8859-1"));
         auto w = openWindow(dir.path());
         QCOMPARE(shownText(*w), QStringLiteral("first"));
-        QAction* reload = w->ViewMenu->menu()->findChild<QAction*>("ReloadItem");
+        QAction* reload = pageMenu(*w)->findChild<QAction*>("ReloadItem");
         QVERIFY(reload);
         writeFile(dir.filePath("Result.htm"), ResultHtmlBytes(QString::fromUtf8("второй"), "iso-8859-5"));
         runAndWait(*w, reload);
         QCOMPARE(shownText(*w), QString::fromUtf8("второй"));
-        w->ViewMenu->SetEncoding(QStringLiteral("KOI8-R"));
+        w->browser->SetEncoding(QStringLiteral("KOI8-R"));
         QTRY_COMPARE(shownCharset(*w), QStringLiteral("KOI8-R"));
         writeFile(dir.filePath("Result.htm"), ResultHtmlBytes(QStringLiteral("third"), "iso-8859-5"));
         runAndWait(*w, reload);
@@ -307,7 +316,7 @@ private slots:
     void selectAllAndCopy()
     {
         TForm1* w = &shared();
-        QMenu* menu = w->ViewMenu->menu();
+        QMenu* menu = pageMenu(*w);
         QApplication::clipboard()->clear();
         // The page takes editing commands while its window is active.
         w->activateWindow();
@@ -325,39 +334,51 @@ private slots:
     void displayFont()
     {
         TForm1* w = &shared();
-        QVERIFY(w->ViewMenu->menu()->findChild<QAction*>("FontItem"));
+        QVERIFY(pageMenu(*w)->findChild<QAction*>("FontItem"));
         QFont font(QStringLiteral("DejaVu Serif"));
         font.setPixelSize(30);
-        w->ViewMenu->SetDisplayFont(font);
+        w->browser->SetDisplayFont(font);
         QTRY_COMPARE(evaluate(view(*w), "getComputedStyle(document.body).fontSize").toString(), QStringLiteral("30px"));
-        QCOMPARE(w->ViewMenu->DisplayFont().family(), QStringLiteral("DejaVu Serif"));
-        QCOMPARE(w->ViewMenu->DisplayFont().pixelSize(), 30);
+        QCOMPARE(w->browser->DisplayFont().family(), QStringLiteral("DejaVu Serif"));
+        QCOMPARE(w->browser->DisplayFont().pixelSize(), 30);
     }
 
     void printsThePage()
     {
         TForm1* w = &shared();
-        QVERIFY(w->ViewMenu->menu()->findChild<QAction*>("PrintItem"));
+        QAction* print = pageMenu(*w)->findChild<QAction*>("PrintItem");
+        QVERIFY(print);
         QTemporaryDir out;
-        QPrinter printer;
-        printer.setOutputFormat(QPrinter::PdfFormat);
-        printer.setOutputFileName(out.filePath("result.pdf"));
-        QSignalSpy printed(w->ViewMenu, &ResultViewMenu::printed);
-        w->ViewMenu->PrintTo(&printer);
+        pdf_ = out.filePath("result.pdf");
+        QSignalSpy printed(view(*w), &QWebEngineView::printFinished);
+        print->trigger();
         QVERIFY(printed.wait(30000));
         QCOMPARE(printed.at(0).at(0).toBool(), true);
-        QVERIFY(readAll(out.filePath("result.pdf")).startsWith("%PDF"));
+        QVERIFY(readAll(pdf_).startsWith("%PDF"));
+        QVERIFY(messages_.isEmpty());
     }
 
-    // The encoding scheme serves the result file and nothing else.
-    void schemeServesOnlyTheResult()
+    // A result too large for a data address is shown in another encoding
+    // all the same, from the bytes loaded; the encoded page scheme serves
+    // those and nothing else.
+    void largeResultInAnotherEncoding()
     {
-        // Last: it leaves the shared window on another address.
-        TForm1* w = &shared();
+        QTemporaryDir dir;
+        const QString big = QString(400000, QChar(0x3042)) + QStringLiteral(" end");
+        writeFile(dir.filePath("Result.htm"), ResultHtmlBytes(big, QStringLiteral("EUC-JP")));
+        auto w = openWindow(dir.path());
+        writeFile(dir.filePath("Result.htm"), ResultHtmlBytes(QStringLiteral("newer"), "iso-8859-1"));
+        runAndWait(*w, pageMenu(*w)->findChild<QAction*>("Encoding:EUC-JP"));
+        QCOMPARE(shownCharset(*w), QStringLiteral("EUC-JP"));
+        QVERIFY(shownText(*w).endsWith(QStringLiteral(" end")));
+        QCOMPARE(w->browser->LocationURL(), QUrl::fromLocalFile(dir.filePath("Result.htm")).toString());
+
         QTemporaryDir other;
         writeFile(other.filePath("secret.txt"), "secret words");
+        QUrl elsewhere = view(*w)->url();
+        elsewhere.setPath(other.filePath("secret.txt"));
         QSignalSpy finished(view(*w), &QWebEngineView::loadFinished);
-        view(*w)->load(EncodedFileScheme::urlFor(other.filePath("secret.txt"), "UTF-8"));
+        view(*w)->load(elsewhere);
         QVERIFY(finished.wait(15000));
         QVERIFY(!shownText(*w).contains("secret words"));
     }
@@ -366,7 +387,6 @@ private slots:
 int main(int argc, char** argv)
 {
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
-    EncodedFileScheme::registerScheme();
     QApplication app(argc, argv);
     TestViewerWindow test;
     QTEST_SET_MAIN_SOURCE_PATH

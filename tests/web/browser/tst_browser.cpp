@@ -1,10 +1,15 @@
 // The Qt WebEngine browser behind the browser interface, against a local
-// site peer: events, history, refused commands and the redirection of an
-// announced navigation.
+// site peer: events, history, refused commands, the redirection of an
+// announced navigation, and the page menu (right click, print, encodings).
 #include "sitepeer/sitepeer.h"
 #include "web/browser.h"
 
 #include <QApplication>
+#include <QClipboard>
+#include <QFile>
+#include <QMenu>
+#include <QPrinter>
+#include <QTemporaryDir>
 #include <QWebEnginePage>
 #include <QWebEngineView>
 #include <QtTest>
@@ -23,6 +28,10 @@ private slots:
     void framesAreAnnounced();
     void jumpsWithinThePageAreAnnounced();
     void stopDuringLoad();
+    void rightClickOpensThePageMenu();
+    void pagePrintsItself();
+    void encodingShowsThePageAgain();
+    void encodingOfAPageThatCannotBeFetched();
     void cleanupTestCase();
 
 private:
@@ -33,6 +42,10 @@ private:
     void makeBrowser();
     bool loadAndWait(const QString& url);
     void clickLink(const QString& id);
+    QVariant evaluate(const QString& script);
+    QWebEngineView* view() const { return qobject_cast<QWebEngineView*>(browser_->Widget()); }
+    // Waits for the print job that the print dialog sent to PDF file N.
+    bool printedTo(const QString& pdf);
 
     SitePeer peer_;
     QWidget host_;
@@ -40,10 +53,22 @@ private:
     QList<Nav> navs_;
     QList<QPair<int, int>> progress_;
     int completes_ = 0;
+    QTemporaryDir out_;
+    QString pdf_;              // where the print dialog sends the next job
+    int printDialogs_ = 0;
+    QList<bool> printed_;
+    QStringList failures_;
 };
 
 void TstBrowser::initTestCase()
 {
+    // The print dialog chooses a PDF file, so that no printer is needed.
+    SetPrintDialogHook([this](QWidget*, QPrinter* printer) {
+        ++printDialogs_;
+        printer->setOutputFormat(QPrinter::PdfFormat);
+        printer->setOutputFileName(pdf_);
+        return true;
+    });
     QVERIFY(peer_.start());
     host_.resize(800, 600);
     host_.show();
@@ -71,6 +96,29 @@ void TstBrowser::makeBrowser()
     browser_->BeforeNavigate = [this](const QString& url, bool main) { navs_.append({url, main}); };
     browser_->ProgressChange = [this](int p, int m) { progress_.append({p, m}); };
     browser_->DocumentComplete = [this] { ++completes_; };
+    browser_->PrintFinished = [this](bool ok) { printed_.append(ok); };
+    browser_->CommandFailed = [this](const QString& message) { failures_.append(message); };
+}
+
+QVariant TstBrowser::evaluate(const QString& script)
+{
+    QVariant result;
+    bool done = false;
+    view()->page()->runJavaScript(script, [&](const QVariant& v) {
+        result = v;
+        done = true;
+    });
+    if (!QTest::qWaitFor([&] { return done; }, 10000))
+        qWarning("the page gave no answer to %s", qPrintable(script));
+    return result;
+}
+
+bool TstBrowser::printedTo(const QString& pdf)
+{
+    if (!QTest::qWaitFor([&] { return !printed_.isEmpty(); }, 30000))
+        return false;
+    QFile file(pdf);
+    return printed_.value(0) && file.open(QIODevice::ReadOnly) && file.read(5) == "%PDF-" && file.size() > 500;
 }
 
 bool TstBrowser::loadAndWait(const QString& url)
@@ -226,6 +274,137 @@ void TstBrowser::stopDuringLoad()
     QVERIFY(QTest::qWaitFor([&] { return !browser_->IsBusy(); }, 5000));
     QVERIFY(completes_ > before);
     QVERIFY(browser_->LocationName() != QStringLiteral("Slow"));
+}
+
+// A real right click in the page opens the page menu with the commands the
+// hint messages name; its Print goes through the print dialog and prints
+// the page.
+void TstBrowser::rightClickOpensThePageMenu()
+{
+    QVERIFY(loadAndWait(peer_.url("/page.html")));
+    QWidget* input = view()->focusProxy();
+    QVERIFY(input);
+    host_.activateWindow();
+    QVERIFY(QTest::qWaitForWindowExposed(&host_));
+    QTest::mouseMove(input, QPoint(200, 200));
+    QTest::mousePress(input, Qt::RightButton, {}, QPoint(200, 200));
+    QTest::mouseRelease(input, Qt::RightButton, {}, QPoint(200, 200));
+    QTRY_VERIFY(qobject_cast<QMenu*>(QApplication::activePopupWidget()));
+    auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    QCOMPARE(menu->objectName(), QStringLiteral("PageMenu"));
+    QStringList items;
+    for (QAction* a : menu->actions())
+        if (!a->isSeparator())
+            items << a->text().remove(u'&');
+    for (const char* item : {"Back", "Reload", "Copy", "Select All", "Encoding", "Print ..."})
+        QVERIFY2(items.contains(QLatin1String(item)), qPrintable(items.join(", ")));
+    QAction* print = menu->findChild<QAction*>("PrintItem");
+    QVERIFY(print && print->isEnabled());
+
+    pdf_ = out_.filePath("menu.pdf");
+    printed_.clear();
+    printDialogs_ = 0;
+    QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(print).center());
+    QVERIFY(printedTo(pdf_));
+    QCOMPARE(printDialogs_, 1);
+    QVERIFY(failures_.isEmpty());
+
+    // Select All and Copy from the same menu.
+    QApplication::clipboard()->clear();
+    menu->findChild<QAction*>("SelectAllItem")->trigger();
+    QTRY_VERIFY(view()->page()->hasSelection());
+    emit menu->aboutToShow();
+    QAction* copy = menu->findChild<QAction*>("CopyItem");
+    QVERIFY(copy->isEnabled());
+    copy->trigger();
+    QTRY_VERIFY(QApplication::clipboard()->text().contains(QStringLiteral("Bonjour")));
+}
+
+// window.print() from the page prints as the menu's Print does.
+void TstBrowser::pagePrintsItself()
+{
+    QVERIFY(loadAndWait(peer_.url("/target.html")));
+    pdf_ = out_.filePath("page.pdf");
+    printed_.clear();
+    printDialogs_ = 0;
+    view()->page()->runJavaScript(QStringLiteral("window.print()"));
+    QVERIFY(printedTo(pdf_));
+    QCOMPARE(printDialogs_, 1);
+}
+
+// Another encoding shows the page's bytes again, fetched once, at the
+// page's own address, without a navigation; its links still resolve there.
+void TstBrowser::encodingShowsThePageAgain()
+{
+    QVERIFY(loadAndWait(peer_.url("/russian.html")));
+    const QString russian = QStringLiteral("Привет, мир");
+    QCOMPARE(evaluate("document.getElementById('text').textContent").toString(), russian);
+    navs_.clear();
+    peer_.clearRequests();
+    failures_.clear();
+
+    const struct { const char* charset; bool readable; } steps[] = {
+        {"KOI8-R", false}, {"windows-1251", false}, {"UTF-8", true}, {"", true}};
+    for (const auto& step : steps) {
+        const int before = completes_;
+        browser_->SetEncoding(QString::fromLatin1(step.charset));
+        QVERIFY2(QTest::qWaitFor([&] { return completes_ > before; }, 10000), step.charset);
+        QCOMPARE(browser_->Encoding(), QString::fromLatin1(step.charset));
+        const QString shown = evaluate("document.getElementById('text').textContent").toString();
+        QCOMPARE(shown == russian, step.readable);
+        if (*step.charset)
+            QCOMPARE(evaluate("document.characterSet").toString(), QString::fromLatin1(step.charset));
+        QCOMPARE(browser_->LocationURL(), peer_.url("/russian.html"));
+        QCOMPARE(evaluate("document.getElementById('rel').href").toString(), peer_.url("/target.html"));
+    }
+    QVERIFY(failures_.isEmpty());
+    QVERIFY2(navs_.isEmpty(), qPrintable(navs_.value(0).url));
+    QCOMPARE(peer_.requests(), QStringList{"/russian.html"});
+
+    // Reload fetches the page again and keeps the encoding chosen.
+    browser_->SetEncoding(QStringLiteral("KOI8-R"));
+    QTRY_COMPARE(evaluate("document.characterSet").toString(), QStringLiteral("KOI8-R"));
+    peer_.clearRequests();
+    int before = completes_;
+    QVERIFY(browser_->Refresh());
+    QVERIFY(QTest::qWaitFor([&] { return completes_ > before; }, 10000));
+    QCOMPARE(peer_.requests(), QStringList{"/russian.html"});
+    QCOMPARE(evaluate("document.characterSet").toString(), QStringLiteral("KOI8-R"));
+
+    // Back and Forward through the copies are no navigations either; each
+    // copy comes back with its encoding.
+    navs_.clear();
+    const struct { bool back; const char* encoding; const char* shown; } moves[] = {
+        {true, "KOI8-R", "KOI8-R"}, {true, "", "UTF-8"}, {false, "KOI8-R", "KOI8-R"}};
+    for (const auto& move : moves) {
+        before = completes_;
+        QVERIFY(move.back ? browser_->GoBack() : browser_->GoForward());
+        QVERIFY(QTest::qWaitFor([&] { return completes_ > before; }, 10000));
+        QCOMPARE(browser_->Encoding(), QString::fromLatin1(move.encoding));
+        QCOMPARE(evaluate("document.characterSet").toString(), QString::fromLatin1(move.shown));
+        QCOMPARE(browser_->LocationURL(), peer_.url("/russian.html"));
+    }
+    QVERIFY2(navs_.isEmpty(), qPrintable(navs_.value(0).url.left(80)));
+
+    // A new page shows in its own encoding again.
+    QVERIFY(loadAndWait(peer_.url("/page.html")));
+    QVERIFY(browser_->Encoding().isEmpty());
+    QCOMPARE(evaluate("document.characterSet").toString(), QStringLiteral("UTF-8"));
+}
+
+void TstBrowser::encodingOfAPageThatCannotBeFetched()
+{
+    SitePeer gone;
+    QVERIFY(gone.start());
+    const QString page = gone.url("/target.html");
+    QVERIFY(loadAndWait(page));
+    gone.stop();
+    failures_.clear();
+    browser_->SetEncoding(QStringLiteral("KOI8-R"));
+    QTRY_COMPARE(failures_.size(), 1);
+    QVERIFY2(failures_[0].startsWith("The page cannot be read again to show it in another encoding: "),
+             qPrintable(failures_[0]));
+    QCOMPARE(browser_->LocationURL(), page);
 }
 
 void TstBrowser::cleanupTestCase()
