@@ -7,7 +7,9 @@
 //      most 1.2), for a text of paragraphs of a few hundred characters and
 //      for one paragraph of 1 MB. Each line also gives the time until the
 //      target pane has laid out all of it, and the longest time the event
-//      loop went without a turn during the run (a 5 ms timer's longest gap).
+//      loop went without a turn during the run (a 5 ms timer's longest gap),
+//      and, as a second yardstick, the raw posts plus the time to show the
+//      whole translation in a pane of the same size at once.
 //
 //   bench_soap [samples] [--split-only | --paragraphs | --one-paragraph] [--here]
 //
@@ -30,6 +32,7 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QTemporaryDir>
+#include <QTextCursor>
 #include <QTextEdit>
 #include <QTimer>
 #include <QToolButton>
@@ -143,7 +146,7 @@ private:
 };
 
 struct Sample {
-    qint64 rawNs = 0, runNs = 0, laidOutNs = 0, longestGapMs = 0;
+    qint64 rawNs = 0, runNs = 0, laidOutNs = 0, longestGapMs = 0, showNs = 0;
     bool exact = false;
 };
 
@@ -185,6 +188,18 @@ Sample SplitRunSample(const QString& ini, const QString& text, const QString& ex
     Memo2(&window)->viewport()->repaint();
     s.laidOutNs = clock.nsecsElapsed();
     s.exact = Memo2(&window)->toPlainText() == expected;
+
+    // What the pane needs at least: the whole translation put into a pane
+    // of the same size at once, laid out and painted.
+    QTextEdit pane(&window);
+    pane.setGeometry(Memo2(&window)->geometry());
+    pane.show();
+    QCoreApplication::processEvents();
+    clock.start();
+    QTextCursor(pane.document()).insertText(expected);
+    pane.document()->documentLayout()->documentSize();
+    pane.viewport()->repaint();
+    s.showNs = clock.nsecsElapsed();
     window.close();
     return s;
 }
@@ -289,7 +304,7 @@ int main(int argc, char** argv)
                                               ParameterTyping::Untyped);
                 expected += QStringLiteral("fr_en(") + piece + QLatin1Char(')');
             }
-            std::vector<qint64> rawNs, runNs, laidOutNs, gaps;
+            std::vector<qint64> rawNs, runNs, laidOutNs, gaps, floorNs;
             bool exact = true;
             for (int i = 0; i < samples; ++i) {
                 const Sample s = SplitRunSample(ini, big, expected, envelopes, raw);
@@ -297,15 +312,19 @@ int main(int argc, char** argv)
                 runNs.push_back(s.runNs);
                 laidOutNs.push_back(s.laidOutNs);
                 gaps.push_back(s.longestGapMs);
+                floorNs.push_back(s.rawNs + s.showNs);
                 exact = exact && s.exact;
                 std::fprintf(stderr, "  sample %d: raw %.1f ms, run %.1f ms, laid out %.1f ms, gap %lld ms\n", i + 1,
                              ms(s.rawNs), ms(s.runNs), ms(s.laidOutNs), static_cast<long long>(s.longestGapMs));
             }
-            const double r = median(rawNs), run = median(runNs), laid = median(laidOutNs);
+            const double r = median(rawNs), run = median(runNs), laid = median(laidOutNs), floor = median(floorNs);
             std::printf("  %-22s raw POSTs %7.1f ms | run %7.1f ms, ratio %.3f (goal <= 1.2) | laid out %7.1f ms, "
                         "ratio %.3f | longest event-loop gap %.0f ms%s\n",
                         paragraphs ? "paragraphs of ~500:" : "one paragraph of 1 MB:", r / 1e6, run / 1e6, run / r,
                         laid / 1e6, laid / r, median(gaps), exact ? "" : "  [translation differs]");
+            std::printf("  %-22s raw POSTs + the translation shown in a pane at once: %7.1f ms; the run takes %.3f of "
+                        "that\n",
+                        "", floor / 1e6, run / floor);
             std::fflush(stdout);
         }
         if (!peer.violations().isEmpty())

@@ -60,6 +60,7 @@ void PaneAppender::flush()
     // Moved inside the edit: a cursor moved outside one measures the whole
     // paragraph it lands in.
     cursor.movePosition(QTextCursor::End);
+    KeepLayoutOfLongLastParagraph(pane_, text);
     cursor.insertText(text);
     cursor.endEditBlock();
     inserting_ = false;

@@ -115,6 +115,7 @@ void PaneTranslationHost::appendTargetLine(const QString& text)
     // length says so without copying a long last line.
     if (c.block().length() > 1)
         c.insertBlock();
+    KeepLayoutOfLongLastParagraph(panes_->target(), text);
     c.insertText(text);
 }
 

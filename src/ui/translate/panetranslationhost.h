@@ -47,9 +47,8 @@ public:
     void showError(const QString& text) override;
 
 private:
-    // Paragraphs of the source pane at least this long keep their layout's
-    // measurements during the run.
-    static constexpr int kLongParagraph = 20000;
+    // Long paragraphs of the source pane (kLongParagraph) keep their
+    // layout's measurements during the run.
     void keepLayoutOf(const QTextBlock& block);
 
     QPointer<PaneEditor> panes_;   // gone when the window closes during the run
