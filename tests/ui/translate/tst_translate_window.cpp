@@ -367,9 +367,12 @@ void TstTranslateWindow::japaneseTargetShowsHint()
     pickLanguages(*w, QStringLiteral("English"), QStringLiteral("Japanese"));
     peer_->setTranslator([](const QString&, const QString&) { return QString::fromUtf8("こんにちは"); });
     setSource(*w, QStringLiteral("Hello"));
+    const int leastWidth = w->minimumSizeHint().width();
     TransBtn(w)->click();
     QCOMPARE(w->StatusText(), QStringLiteral("Done.          Hint: If you see mass code such as ????? in the translation window, click 'Viewer' button."));
     QCOMPARE(Memo2(w)->toPlainText(), QString::fromUtf8("こんにちは"));
+    // The long text does not make the window wider at least.
+    QCOMPARE(w->minimumSizeHint().width(), leastWidth);
 }
 
 void TstTranslateWindow::busyWhileRunning()
