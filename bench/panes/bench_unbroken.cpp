@@ -1,16 +1,18 @@
 // Showing an answer without break opportunities against an ordinary text of
-// the same length, in a shown pane, laid out and painted:
+// the same length, in the main window's target pane (shown, with its scroll
+// bars), added as the whole-text run adds an answer, laid out and painted:
 //
 //   xvfb-run -a -s '-screen 0 1280x1024x24' bench_unbroken [kilobytes] [samples]
 //
 // (default 1024 KB, 3 samples; run it on xcb). The two texts alternate and
 // the medians are compared; goal: at most 2.
-#include "ui/panes/unbrokenruns.h"
+#include "ui/panes/paneeditor.h"
+#include "ui/translate/panetranslationhost.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QApplication>
 #include <QElapsedTimer>
-#include <QTextCursor>
+#include <QTextDocument>
 #include <QTextEdit>
 
 #include <algorithm>
@@ -44,18 +46,20 @@ QString Unbroken(qsizetype size)
 
 double Show(const QString& text)
 {
-    QTextEdit pane;
-    pane.resize(700, 500);
-    pane.show();
+    QWidget window;
+    window.resize(718, 540);
+    verbolo::PaneEditor panes(&window, &window);
+    panes.layOut(QRect(0, 0, 718, 480));
+    window.show();
     QCoreApplication::processEvents();
     QElapsedTimer clock;
     clock.start();
-    verbolo::WrapForAppendedText(&pane, text);
-    QTextCursor cursor(pane.document());
-    cursor.movePosition(QTextCursor::End);
-    cursor.insertText(text);
-    pane.document()->documentLayout()->documentSize();
-    pane.repaint();
+    {
+        verbolo::PaneTranslationHost host(&panes, &window, {});
+        host.appendTargetLine(text);
+    }
+    panes.target()->document()->documentLayout()->documentSize();
+    panes.target()->viewport()->repaint();
     QCoreApplication::processEvents();
     return clock.nsecsElapsed() / 1e6;
 }

@@ -3,7 +3,20 @@
 //   1. one TranslateText call against a raw QNetworkAccessManager POST of the
 //      same envelope to the same endpoint (goal: ratio at most 1.15);
 //   2. the split run of a 1 MB text in pieces of 3000 characters in the real
-//      window (offscreen) against as many raw posts (goal: at most 1.2).
+//      main window, shown, against raw posts of the same envelopes (goal: at
+//      most 1.2), for a text of paragraphs of a few hundred characters and
+//      for one paragraph of 1 MB. Each line also gives the time until the
+//      target pane has laid out all of it, and the longest time the event
+//      loop went without a turn during the run (a 5 ms timer's longest gap),
+//      and, as a second yardstick, the raw posts plus the time to show the
+//      whole translation in a pane of the same size at once.
+//
+//   bench_soap [samples] [--split-only | --paragraphs | --one-paragraph] [--here]
+//
+// The benchmark starts a private Xvfb (it finds a free display itself) and
+// runs on the xcb platform there, as a desktop would; --here uses the
+// display and platform it was started with. Raw posts and runs alternate,
+// each with a new window, and the medians of SAMPLES (default 5) compare.
 #include "core/soap/soapenvelope.h"
 #include "core/soap/textservices.h"
 #include "soappeer.h"
@@ -11,6 +24,7 @@
 #include "windowcontrols/windowcontrols.h"
 #include "common/appmessages.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
@@ -18,11 +32,18 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QTemporaryDir>
+#include <QTextCursor>
 #include <QTextEdit>
+#include <QTimer>
 #include <QToolButton>
+#include <QWindow>
 
 #include <algorithm>
+#include <csignal>
 #include <cstdio>
+#include <cstring>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <vector>
 
 using namespace verbolo;
@@ -57,110 +78,261 @@ private:
 
 double ms(qint64 ns) { return double(ns) / 1e6; }
 
-double median(std::vector<qint64> v)
+template <class T> double median(std::vector<T> v)
 {
     std::sort(v.begin(), v.end());
     return double(v[v.size() / 2]);
+}
+
+// Starts Xvfb on a display it picks itself (-displayfd) before the
+// application object exists; the display goes to DISPLAY.
+pid_t StartXvfb()
+{
+    int fds[2];
+    if (pipe(fds) != 0)
+        return -1;
+    const pid_t pid = fork();
+    if (pid == 0) {
+        close(fds[0]);
+        const QByteArray fd = QByteArray::number(fds[1]);
+        execlp("Xvfb", "Xvfb", "-displayfd", fd.constData(), "-screen", "0", "1280x1024x24", "-nolisten", "tcp",
+               static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    close(fds[1]);
+    char buffer[32] = {};
+    qsizetype got = 0;
+    while (got < qsizetype(sizeof buffer) - 1) {
+        const ssize_t n = read(fds[0], buffer + got, sizeof buffer - 1 - got);
+        if (n <= 0 || std::memchr(buffer, '\n', size_t(got + n)))
+            break;
+        got += n;
+    }
+    close(fds[0]);
+    const int display = atoi(buffer);
+    if (pid < 0 || buffer[0] < '0' || buffer[0] > '9')
+        return -1;
+    qputenv("DISPLAY", QByteArray(":") + QByteArray::number(display));
+    qputenv("QT_QPA_PLATFORM", "xcb");
+    return pid;
+}
+
+// The longest wait between two turns of the event loop while it runs.
+class LoopWatch {
+public:
+    LoopWatch()
+    {
+        timer_.setInterval(5);
+        QObject::connect(&timer_, &QTimer::timeout, [this] {
+            longest_ = std::max(longest_, clock_.restart());
+        });
+    }
+    void start()
+    {
+        longest_ = 0;
+        clock_.start();
+        timer_.start();
+    }
+    qint64 stop()
+    {
+        timer_.stop();
+        return std::max(longest_, clock_.elapsed());
+    }
+
+private:
+    QTimer timer_;
+    QElapsedTimer clock_;
+    qint64 longest_ = 0;
+};
+
+struct Sample {
+    qint64 rawNs = 0, runNs = 0, laidOutNs = 0, longestGapMs = 0, showNs = 0;
+    bool exact = false;
+};
+
+// One split run of TEXT in a new, shown main window, right after raw posts
+// of the same envelopes.
+Sample SplitRunSample(const QString& ini, const QString& text, const QString& expected,
+                      const QList<QByteArray>& envelopes, RawPoster& raw)
+{
+    MainWindowEnvironment env;
+    env.settingsPath = ini;
+    env.installLanguage = QStringLiteral("0409");
+    TfrmMain window(env);
+    window.show();
+    QElapsedTimer wait;
+    wait.start();
+    while (!(window.windowHandle() && window.windowHandle()->isExposed()) && wait.elapsed() < 5000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    Memo1(&window)->setPlainText(text);
+    Memo1(&window)->document()->setModified(true);
+    // The pane lays its text out once, as after opening a document.
+    Memo1(&window)->document()->size();
+    QCoreApplication::processEvents();
+
+    Sample s;
+    QElapsedTimer clock;
+    clock.start();
+    for (const QByteArray& e : envelopes)
+        raw.post(e);
+    s.rawNs = clock.nsecsElapsed();
+
+    LoopWatch watch;
+    watch.start();
+    clock.start();
+    TransBtn(&window)->click();
+    s.runNs = clock.nsecsElapsed();
+    s.longestGapMs = watch.stop();
+    // Until the target pane has laid out all it holds and painted.
+    Memo2(&window)->document()->documentLayout()->documentSize();
+    Memo2(&window)->viewport()->repaint();
+    s.laidOutNs = clock.nsecsElapsed();
+    s.exact = Memo2(&window)->toPlainText() == expected;
+
+    // What the pane needs at least: the whole translation put into a pane
+    // of the same size at once, laid out and painted.
+    QTextEdit pane(&window);
+    pane.setGeometry(Memo2(&window)->geometry());
+    pane.show();
+    QCoreApplication::processEvents();
+    clock.start();
+    QTextCursor(pane.document()).insertText(expected);
+    pane.document()->documentLayout()->documentSize();
+    pane.viewport()->repaint();
+    s.showNs = clock.nsecsElapsed();
+    window.close();
+    return s;
 }
 
 } // namespace
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    qunsetenv("http_proxy");
-    QApplication app(argc, argv);
-    SetMessageHook([](const MessageRequest& r) {
-        std::fprintf(stderr, "message: %s\n", qPrintable(r.text));
-        return QMessageBox::Ok;
-    });
-
-    SoapPeer peer;
-    ServicesConfig config;
-    for (int i = 1; i <= 3; ++i)
-        config.textService[i - 1] = peer.descriptionUrl(i);
-
-    // 1. One call against one raw post.
-    TextServices services(config);
-    const OperationBinding op = services.HTTPRIO2.operation(QStringLiteral("BabelFish"));
-    RawPoster raw(op);
-    const QString text = QStringLiteral("Le renard brun et rapide saute par-dessus le chien paresseux.");
-    const QByteArray envelope =
-        WriteRpcEnvelope(op, {{"translationmode", "fr_en"}, {"sourcedata", text}}, ParameterTyping::Untyped);
-    for (int i = 0; i < 50; ++i) {  // warm both connections
-        services.TranslateText(1, QStringLiteral("fr_en"), text);
-        raw.post(envelope);
+    bool here = false, splitOnly = false, withParagraphs = true, withOneParagraph = true;
+    int samples = 5;
+    for (int i = 1; i < argc; ++i) {
+        if (qstrcmp(argv[i], "--here") == 0)
+            here = true;
+        else if (qstrcmp(argv[i], "--split-only") == 0)
+            splitOnly = true;
+        else if (qstrcmp(argv[i], "--paragraphs") == 0)
+            splitOnly = true, withOneParagraph = false;
+        else if (qstrcmp(argv[i], "--one-paragraph") == 0)
+            splitOnly = true, withParagraphs = false;
+        else
+            samples = std::max(1, atoi(argv[i]));
     }
-    // The two kinds alternate call by call and each is summed by its median,
-    // so that other load on the machine hits both alike.
-    const int calls = 600;
-    std::vector<qint64> callNs, rawNs;
-    QElapsedTimer clock;
-    for (int i = 0; i < calls; ++i) {
-        clock.start();
-        services.TranslateText(1, QStringLiteral("fr_en"), text);
-        callNs.push_back(clock.nsecsElapsed());
-        clock.start();
-        raw.post(envelope);
-        rawNs.push_back(clock.nsecsElapsed());
+    pid_t xvfb = 0;
+    if (!here && (xvfb = StartXvfb()) <= 0) {
+        std::fprintf(stderr, "Xvfb could not be started\n");
+        return 1;
     }
-    const double callMedian = median(callNs), rawMedian = median(rawNs);
-    std::printf("TranslateText call: %.3f ms, raw POST: %.3f ms (medians of %d), ratio %.3f (goal <= 1.15)\n",
-                callMedian / 1e6, rawMedian / 1e6, calls, callMedian / rawMedian);
-
-    // 2. The split run of 1 MB in the window against as many raw posts.
-    QTemporaryDir dir;
-    const QString ini = dir.filePath(QStringLiteral("Verbolo.ini"));
+    int status = 0;
     {
-        QFile f(ini);
-        f.open(QIODevice::WriteOnly);
-        QString s = QStringLiteral("[Settings]\nSrcLang=French\nDstLang=English\n[Options]\nMultiThreading=1\nMT Quote=3000\n"
-                                   "TimeOut=60000\n[Services]\n");
-        for (int i = 1; i <= 3; ++i)
-            s += QStringLiteral("TextService%1=%2\n").arg(i).arg(peer.descriptionUrl(i));
-        f.write(s.toUtf8());
-    }
-    // A text of paragraphs of about 500 characters, as documents come.
-    QString big;
-    const QString sentence = QStringLiteral("Une phrase de texte à traduire, avec des accents. ");
-    for (int n = 1; big.size() < 1024 * 1024; ++n)
-        big += n % 10 == 0 ? QStringLiteral("Fin du paragraphe.\n") : sentence;
-    big.truncate(1024 * 1024);
-    QList<QByteArray> pieces;
-    for (qsizetype p = 0; p < big.size(); p += 3000)
-        pieces << WriteRpcEnvelope(op, {{"translationmode", "fr_en"}, {"sourcedata", big.mid(p, 3000)}},
-                                   ParameterTyping::Untyped);
+        qunsetenv("http_proxy");
+        QApplication app(argc, argv);
+        SetMessageHook([](const MessageRequest& r) {
+            std::fprintf(stderr, "message: %s\n", qPrintable(r.text));
+            return QMessageBox::Ok;
+        });
 
-    // The run in a window that is shown (it lays out and paints the 1 MB of
-    // translation as it arrives) and in one that is not (the run alone).
-    for (const bool shown : {true, false}) {
-        MainWindowEnvironment env;
-        env.settingsPath = ini;
-        env.installLanguage = QStringLiteral("0409");
-        TfrmMain window(env);
-        if (shown)
-            window.show();
-        Memo1(&window)->setPlainText(big);
-        Memo1(&window)->document()->setModified(true);
-        // The pane lays its text out once, as after opening a document.
-        Memo1(&window)->document()->size();
-        QCoreApplication::processEvents();
-        // Raw posts of the same pieces, the baseline, right before the run.
-        clock.start();
-        for (const QByteArray& e : pieces)
-            raw.post(e);
-        const qint64 piecesNs = clock.nsecsElapsed();
-        clock.start();
-        TransBtn(&window)->click();
-        const qint64 runNs = clock.nsecsElapsed();
-        const bool complete = Memo2(&window)->toPlainText().size() > big.size();
-        std::printf("split run of 1 MB (%lld pieces, window %s): %.1f ms, raw POSTs: %.1f ms, ratio %.3f (goal <= 1.2)%s\n",
-                    static_cast<long long>(pieces.size()), shown ? "shown" : "hidden", ms(runNs), ms(piecesNs),
-                    double(runNs) / double(piecesNs), complete ? "" : "  [run incomplete]");
-        window.close();
+        SoapPeer peer;
+        ServicesConfig config;
+        for (int i = 1; i <= 3; ++i)
+            config.textService[i - 1] = peer.descriptionUrl(i);
+
+        TextServices services(config);
+        const OperationBinding op = services.HTTPRIO2.operation(QStringLiteral("BabelFish"));
+        RawPoster raw(op);
+
+        // 1. One call against one raw post.
+        if (!splitOnly) {
+            const QString text = QStringLiteral("Le renard brun et rapide saute par-dessus le chien paresseux.");
+            const QByteArray envelope = WriteRpcEnvelope(op, {{"translationmode", "fr_en"}, {"sourcedata", text}},
+                                                         ParameterTyping::Untyped);
+            for (int i = 0; i < 50; ++i) {  // warm both connections
+                services.TranslateText(1, QStringLiteral("fr_en"), text);
+                raw.post(envelope);
+            }
+            // The two kinds alternate call by call and each is summed by its
+            // median, so that other load on the machine hits both alike.
+            const int calls = 600;
+            std::vector<qint64> callNs, rawNs;
+            QElapsedTimer clock;
+            for (int i = 0; i < calls; ++i) {
+                clock.start();
+                services.TranslateText(1, QStringLiteral("fr_en"), text);
+                callNs.push_back(clock.nsecsElapsed());
+                clock.start();
+                raw.post(envelope);
+                rawNs.push_back(clock.nsecsElapsed());
+            }
+            const double callMedian = median(callNs), rawMedian = median(rawNs);
+            std::printf("TranslateText call: %.3f ms, raw POST: %.3f ms (medians of %d), ratio %.3f (goal <= 1.15)\n",
+                        callMedian / 1e6, rawMedian / 1e6, calls, callMedian / rawMedian);
+        }
+
+        // 2. The split run of 1 MB in the shown window against as many raw posts.
+        QTemporaryDir dir;
+        const QString ini = dir.filePath(QStringLiteral("Verbolo.ini"));
+        {
+            QFile f(ini);
+            f.open(QIODevice::WriteOnly);
+            QString s = QStringLiteral("[Settings]\nSrcLang=French\nDstLang=English\n[Options]\nMultiThreading=1\n"
+                                       "MT Quote=3000\nTimeOut=60000\n[Services]\n");
+            for (int i = 1; i <= 3; ++i)
+                s += QStringLiteral("TextService%1=%2\n").arg(i).arg(peer.descriptionUrl(i));
+            f.write(s.toUtf8());
+        }
+        std::printf("split runs of 1 MB in pieces of 3000 characters, window shown, on %s, medians of %d\n",
+                    qPrintable(QGuiApplication::platformName()), samples);
+        const QString sentence = QStringLiteral("Une phrase de texte à traduire, avec des accents. ");
+        for (const bool paragraphs : {true, false}) {
+            if (!(paragraphs ? withParagraphs : withOneParagraph))
+                continue;
+            // Paragraphs of about 500 characters, as documents come; or one
+            // paragraph of 1 MB.
+            QString big;
+            for (int n = 1; big.size() < 1024 * 1024; ++n)
+                big += paragraphs && n % 10 == 0 ? QStringLiteral("Fin du paragraphe.\n") : sentence;
+            big.truncate(1024 * 1024);
+            QList<QByteArray> envelopes;
+            QString expected;
+            for (qsizetype p = 0; p < big.size(); p += 3000) {
+                const QString piece = big.mid(p, 3000);
+                envelopes << WriteRpcEnvelope(op, {{"translationmode", "fr_en"}, {"sourcedata", piece}},
+                                              ParameterTyping::Untyped);
+                expected += QStringLiteral("fr_en(") + piece + QLatin1Char(')');
+            }
+            std::vector<qint64> rawNs, runNs, laidOutNs, gaps, floorNs;
+            bool exact = true;
+            for (int i = 0; i < samples; ++i) {
+                const Sample s = SplitRunSample(ini, big, expected, envelopes, raw);
+                rawNs.push_back(s.rawNs);
+                runNs.push_back(s.runNs);
+                laidOutNs.push_back(s.laidOutNs);
+                gaps.push_back(s.longestGapMs);
+                floorNs.push_back(s.rawNs + s.showNs);
+                exact = exact && s.exact;
+                std::fprintf(stderr, "  sample %d: raw %.1f ms, run %.1f ms, laid out %.1f ms, gap %lld ms\n", i + 1,
+                             ms(s.rawNs), ms(s.runNs), ms(s.laidOutNs), static_cast<long long>(s.longestGapMs));
+            }
+            const double r = median(rawNs), run = median(runNs), laid = median(laidOutNs), floor = median(floorNs);
+            std::printf("  %-22s raw POSTs %7.1f ms | run %7.1f ms, ratio %.3f (goal <= 1.2) | laid out %7.1f ms, "
+                        "ratio %.3f | longest event-loop gap %.0f ms%s\n",
+                        paragraphs ? "paragraphs of ~500:" : "one paragraph of 1 MB:", r / 1e6, run / 1e6, run / r,
+                        laid / 1e6, laid / r, median(gaps), exact ? "" : "  [translation differs]");
+            std::printf("  %-22s raw POSTs + the translation shown in a pane at once: %7.1f ms; the run takes %.3f of "
+                        "that\n",
+                        "", floor / 1e6, run / floor);
+            std::fflush(stdout);
+        }
+        if (!peer.violations().isEmpty())
+            std::printf("peer violations: %s\n", qPrintable(peer.violations().first()));
     }
-    if (!peer.violations().isEmpty())
-        std::printf("peer violations: %s\n", qPrintable(peer.violations().first()));
+    if (xvfb > 0) {
+        kill(xvfb, SIGTERM);
+        waitpid(xvfb, &status, 0);
+    }
     return 0;
 }

@@ -69,6 +69,11 @@ TfrmMain::TfrmMain(const MainWindowEnvironment& env, QWidget* parent)
     statusBar1_->setObjectName(QStringLiteral("StatusBar1"));
     // No accessible name: a screen reader reads the status text itself.
     statusBar1_->setAccessibleDescription(QStringLiteral("Status line"));
+    // The line takes the width the bar gives it: a long status text neither
+    // widens the window's least width nor makes the window ask the desktop
+    // for a new one, which the run's texts would do several times a piece.
+    statusBar1_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    statusBar1_->setMinimumWidth(1);
     bar->addWidget(statusBar1_, 1);
     setStatusBar(bar);
 

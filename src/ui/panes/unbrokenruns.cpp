@@ -1,8 +1,10 @@
 #include "ui/panes/unbrokenruns.h"
 
+#include <QTextBlock>
 #include <QTextBoundaryFinder>
 #include <QTextDocument>
 #include <QTextEdit>
+#include <QTextLayout>
 
 namespace verbolo {
 
@@ -26,6 +28,18 @@ void WrapForAppendedText(QTextEdit* pane, QStringView appended)
         return;
     if (LongestUnbrokenRun(appended) > kLongestWordWrapRun)
         pane->setWordWrapMode(QTextOption::WrapAnywhere);
+}
+
+void KeepLayoutOfLongLastParagraph(QTextEdit* pane, QStringView appended)
+{
+    // What APPENDED adds to the last paragraph: up to its first line break.
+    qsizetype head = 0;
+    while (head < appended.size() && appended[head] != QLatin1Char('\n') && appended[head] != QLatin1Char('\r')
+           && appended[head] != QChar::ParagraphSeparator)
+        ++head;
+    const QTextBlock last = pane->document()->lastBlock();
+    if (last.length() + head >= kLongParagraph && !last.layout()->cacheEnabled())
+        last.layout()->setCacheEnabled(true);
 }
 
 } // namespace verbolo

@@ -4,13 +4,20 @@
 // long run that has nowhere to break (a megabyte of letters, a long encoded
 // string) takes time in proportion to the square of its length and freezes
 // the window. A pane that is given such a run wraps anywhere instead, which
-// costs what ordinary text costs; the text itself is never changed.
+// costs what ordinary text costs; the text itself is never changed. A very
+// long paragraph also keeps what its layout measured, so that repainting a
+// few of its lines does not measure all of it again.
 
 #include <QStringView>
 
 class QTextEdit;
 
 namespace verbolo {
+
+// A paragraph at least this long keeps what its layout measured (glyphs,
+// break opportunities) after laying out: otherwise each repaint and each
+// placing of the cursor in it measures the whole paragraph again.
+inline constexpr int kLongParagraph = 20000;
 
 // Runs up to this length keep word wrap: they wrap quickly enough, and a
 // line cannot hold more anyway.
@@ -25,5 +32,10 @@ qsizetype LongestUnbrokenRun(QStringView text);
 // wrap again). Looks at APPENDED only, so the cost follows what is
 // appended, not what the pane holds.
 void WrapForAppendedText(QTextEdit* pane, QStringView appended);
+
+// Right before APPENDED is added at the end of PANE: its last paragraph,
+// once it is kLongParagraph long with what APPENDED adds to it, keeps its
+// layout's measurements (see kLongParagraph).
+void KeepLayoutOfLongLastParagraph(QTextEdit* pane, QStringView appended);
 
 } // namespace verbolo

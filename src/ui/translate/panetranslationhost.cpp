@@ -1,7 +1,9 @@
 #include "ui/translate/panetranslationhost.h"
 
+#include "ui/panes/paneappender.h"
 #include "ui/panes/paneeditor.h"
 #include "ui/panes/unbrokenruns.h"
+#include "ui/translate/repaintpacer.h"
 #include "common/appmessages.h"
 
 #include <QApplication>
@@ -9,16 +11,28 @@
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextEdit>
+#include <QTextLayout>
 
 namespace verbolo {
 
 PaneTranslationHost::PaneTranslationHost(PaneEditor* panes, QWidget* window,
                                          std::function<void(const QString&)> status)
-    : panes_(panes), window_(window), status_(std::move(status))
+    : panes_(panes),
+      window_(window),
+      status_(std::move(status)),
+      pacer_(std::make_unique<RepaintPacer>(window)),
+      appender_(std::make_unique<PaneAppender>(panes ? panes->target() : nullptr))
 {
 }
 
-PaneTranslationHost::~PaneTranslationHost() { setBusyCursor(false); }
+PaneTranslationHost::~PaneTranslationHost()
+{
+    appender_.reset();
+    for (const QTextCursor& kept : std::as_const(keptLayouts_))
+        if (!kept.isNull())
+            kept.block().layout()->setCacheEnabled(false);
+    setBusyCursor(false);
+}
 
 bool PaneTranslationHost::sourceModified() const { return panes_ && panes_->source()->document()->isModified(); }
 
@@ -41,9 +55,24 @@ void PaneTranslationHost::selectSource(int start, int length)
     QTextEdit* source = panes_->source();
     QTextCursor c(source->document());
     const int end = qMin(start + length, source->document()->characterCount() - 1);
+    keepLayoutOf(source->document()->findBlock(start));
+    keepLayoutOf(source->document()->findBlock(end));
     c.setPosition(start);
     c.setPosition(end, QTextCursor::KeepAnchor);
     source->setTextCursor(c);
+}
+
+// Placing the cursor in a paragraph measures the paragraph's text from its
+// start, which Qt does again after each repaint unless the paragraph's
+// layout keeps what it measured: for a paragraph of a megabyte that is a
+// third of a second for each piece. The run has the long paragraphs it
+// selects in keep it while it runs.
+void PaneTranslationHost::keepLayoutOf(const QTextBlock& block)
+{
+    if (!block.isValid() || block.length() < kLongParagraph || block.layout()->cacheEnabled())
+        return;
+    block.layout()->setCacheEnabled(true);
+    keptLayouts_ << QTextCursor(block);
 }
 
 // The selection as plain text: paragraph and line separators become line
@@ -77,6 +106,7 @@ void PaneTranslationHost::appendTargetLine(const QString& text)
 {
     if (!panes_)
         return;
+    appender_->flush();
     WrapForAppendedText(panes_->target(), text);
     QTextCursor c(panes_->target()->document());
     c.movePosition(QTextCursor::End);
@@ -85,17 +115,14 @@ void PaneTranslationHost::appendTargetLine(const QString& text)
     // length says so without copying a long last line.
     if (c.block().length() > 1)
         c.insertBlock();
+    KeepLayoutOfLongLastParagraph(panes_->target(), text);
     c.insertText(text);
 }
 
 void PaneTranslationHost::appendTargetText(const QString& text)
 {
-    if (!panes_)
-        return;
-    WrapForAppendedText(panes_->target(), text);
-    QTextCursor c(panes_->target()->document());
-    c.movePosition(QTextCursor::End);
-    c.insertText(text);
+    if (panes_)
+        appender_->append(text);
 }
 
 void PaneTranslationHost::setPieceText(const QString& text)
@@ -125,15 +152,21 @@ void PaneTranslationHost::processMessages() { QCoreApplication::processEvents();
 
 void PaneTranslationHost::focusTarget()
 {
+    appender_->flush();
     if (panes_ && window_ && window_->isVisible())
         panes_->target()->setFocus();
 }
 
 void PaneTranslationHost::showMessage(const QString& text, const QString& title)
 {
+    appender_->flush();
     ShowMessage(window_, text, title);
 }
 
-void PaneTranslationHost::showError(const QString& text) { ShowError(window_, text); }
+void PaneTranslationHost::showError(const QString& text)
+{
+    appender_->flush();
+    ShowError(window_, text);
+}
 
 } // namespace verbolo

@@ -2,19 +2,28 @@
 // The translation run's view of the panes part: the source pane read and
 // selected, the translation appended to the target pane, the piece field, the
 // busy cursor and the message boxes. Status texts go to a function the
-// translate command gives it.
+// translate command gives it. The host lives as long as one run: the split
+// run's pieces go into the target pane through a PaneAppender (all of them
+// are in by the time a message box shows, the focus moves or the run ends),
+// and the window repaints at the pace of a RepaintPacer meanwhile.
 
 #include "core/translationrun.h"
 
+#include <QList>
 #include <QPointer>
+#include <QTextCursor>
 
 #include <functional>
+#include <memory>
 
+class QTextBlock;
 class QWidget;
 
 namespace verbolo {
 
+class PaneAppender;
 class PaneEditor;
+class RepaintPacer;
 
 class PaneTranslationHost : public TranslationHost {
 public:
@@ -38,10 +47,17 @@ public:
     void showError(const QString& text) override;
 
 private:
+    // Long paragraphs of the source pane (kLongParagraph) keep their
+    // layout's measurements during the run.
+    void keepLayoutOf(const QTextBlock& block);
+
     QPointer<PaneEditor> panes_;   // gone when the window closes during the run
     QPointer<QWidget> window_;
     std::function<void(const QString&)> status_;
     bool busy_ = false;
+    std::unique_ptr<RepaintPacer> pacer_;
+    std::unique_ptr<PaneAppender> appender_;
+    QList<QTextCursor> keptLayouts_;           // in the long paragraphs that keep theirs   // ends first: the last pieces go in before the last repaint
 };
 
 } // namespace verbolo

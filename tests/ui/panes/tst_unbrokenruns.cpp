@@ -3,7 +3,10 @@
 #include "ui/panes/unbrokenruns.h"
 
 #include <QApplication>
+#include <QTextBlock>
+#include <QTextCursor>
 #include <QTextEdit>
+#include <QTextLayout>
 #include <QtTest>
 
 using namespace verbolo;
@@ -14,6 +17,8 @@ private slots:
     void longestRun_data();
     void longestRun();
     void paneWrapsAnywhereOnlyForLongRuns();
+    void longLastParagraphKeepsItsLayout_data();
+    void longLastParagraphKeepsItsLayout();
 };
 
 void TstUnbrokenRuns::longestRun_data()
@@ -61,6 +66,35 @@ void TstUnbrokenRuns::paneWrapsAnywhereOnlyForLongRuns()
     pane.clear();
     WrapForAppendedText(&pane, ordinary);
     QCOMPARE(pane.wordWrapMode(), wordWrap);
+}
+
+void TstUnbrokenRuns::longLastParagraphKeepsItsLayout_data()
+{
+    QTest::addColumn<QString>("before");
+    QTest::addColumn<QString>("appended");
+    QTest::addColumn<bool>("kept");
+    const QString half(kLongParagraph / 2, QLatin1Char('a'));
+    QTest::newRow("short") << QStringLiteral("words") << QStringLiteral(" more words") << false;
+    QTest::newRow("long answer") << QString() << (half + half) << true;
+    QTest::newRow("grows long") << half << half << true;
+    QTest::newRow("long only after a line break") << half << (QStringLiteral("\n") + half + half) << false;
+    QTest::newRow("long only before a line break") << half << (half + QStringLiteral("\nx")) << true;
+}
+
+void TstUnbrokenRuns::longLastParagraphKeepsItsLayout()
+{
+    QFETCH(QString, before);
+    QFETCH(QString, appended);
+    QFETCH(bool, kept);
+    QTextEdit pane;
+    pane.setPlainText(before);
+    KeepLayoutOfLongLastParagraph(&pane, appended);
+    QTextCursor c(pane.document());
+    c.movePosition(QTextCursor::End);
+    const QTextBlock last = c.block();
+    c.insertText(appended);
+    QCOMPARE(last.layout()->cacheEnabled(), kept);
+    QCOMPARE(pane.toPlainText(), before + appended);
 }
 
 QTEST_MAIN(TstUnbrokenRuns)

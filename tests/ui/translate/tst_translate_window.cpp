@@ -38,6 +38,7 @@ private slots:
     void server2UsesThe2001Description();
     void splitRunShowsItsTextsInOrder();
     void splitRunFaultInSecondPiece();
+    void splitRunOfManyPieces();
     void wholeRunFaultAddsNothing();
     void failuresLeavePanesAsTheyWere_data();
     void failuresLeavePanesAsTheyWere();
@@ -266,6 +267,43 @@ void TstTranslateWindow::splitRunFaultInSecondPiece()
     QVERIFY(TransBtn(w)->isEnabled());
 }
 
+// Many pieces in quick succession: the pane ends with exactly their
+// translations, a timer goes on firing while they come, the pieces done are
+// in the pane when a failure's box shows, and one Undo takes back what the
+// run added.
+void TstTranslateWindow::splitRunOfManyPieces()
+{
+    auto w = start(QStringLiteral("MultiThreading=1\nMT Quote=101\n"));
+    peer_->setBehaviour(1, SoapPeer::Fault, 31);
+    Memo2(w)->setPlainText(QStringLiteral("Earlier"));
+    QString text, expected;
+    for (int i = 0; i < 30; ++i) {
+        const QString piece = QStringLiteral("Une phrase %1, ").arg(i, 3).leftJustified(100, QLatin1Char('.')) + '\n';
+        text += piece;
+        expected += QStringLiteral("fr_en(") + piece + ')';
+    }
+    setSource(*w, text + QStringLiteral("fin"));
+    QString atMessage;
+    SetMessageHook([&](const MessageRequest& r) {
+        messages_ << r;
+        atMessage = Memo2(w)->toPlainText();
+        return QMessageBox::Ok;
+    });
+    int ticks = 0;
+    QTimer ticker;
+    connect(&ticker, &QTimer::timeout, this, [&] { ++ticks; });
+    ticker.start(1);
+    TransBtn(w)->click();
+    ticker.stop();
+    QCOMPARE(peer_->calls().size(), 31);
+    QCOMPARE(messages_.size(), 1);
+    QCOMPARE(atMessage, QStringLiteral("Earlier") + expected);
+    QCOMPARE(Memo2(w)->toPlainText(), QStringLiteral("Earlier") + expected);
+    QVERIFY(ticks > 0);
+    Memo2(w)->undo();
+    QCOMPARE(Memo2(w)->toPlainText(), QStringLiteral("Earlier"));
+}
+
 void TstTranslateWindow::wholeRunFaultAddsNothing()
 {
     auto w = start();
@@ -329,9 +367,12 @@ void TstTranslateWindow::japaneseTargetShowsHint()
     pickLanguages(*w, QStringLiteral("English"), QStringLiteral("Japanese"));
     peer_->setTranslator([](const QString&, const QString&) { return QString::fromUtf8("こんにちは"); });
     setSource(*w, QStringLiteral("Hello"));
+    const int leastWidth = w->minimumSizeHint().width();
     TransBtn(w)->click();
     QCOMPARE(w->StatusText(), QStringLiteral("Done.          Hint: If you see mass code such as ????? in the translation window, click 'Viewer' button."));
     QCOMPARE(Memo2(w)->toPlainText(), QString::fromUtf8("こんにちは"));
+    // The long text does not make the window wider at least.
+    QCOMPARE(w->minimumSizeHint().width(), leastWidth);
 }
 
 void TstTranslateWindow::busyWhileRunning()

@@ -1,0 +1,49 @@
+#pragma once
+// PaneAppender adds text to the end of a pane piece after piece, as the split
+// run produces it, at a cost that follows what is added, not what the pane
+// already holds. Pieces that come in quick succession go into the pane
+// together: the first piece after a pause goes in at once, later ones at most
+// every kFlushIntervalMs (longer while each insertion takes long, as it does
+// when pieces lengthen one huge paragraph, which is laid out again as a
+// whole each time). Whatever is still held goes in when flush() is called
+// and when the appender ends. Each insertion is one edit; the appender's
+// insertions join into one undo step for as long as nothing else changes
+// the pane in between. The view is not moved.
+
+#include <QElapsedTimer>
+#include <QPointer>
+#include <QString>
+#include <QTimer>
+
+class QTextEdit;
+
+namespace verbolo {
+
+class PaneAppender {
+public:
+    // How long pieces are gathered before they go into the pane.
+    static constexpr int kFlushIntervalMs = 100;
+
+    explicit PaneAppender(QTextEdit* pane);
+    ~PaneAppender();
+    PaneAppender(const PaneAppender&) = delete;
+    PaneAppender& operator=(const PaneAppender&) = delete;
+
+    // TEXT after the pane's text (and after what is still held).
+    void append(const QString& text);
+    // Puts what is held into the pane now.
+    void flush();
+    bool holding() const { return !held_.isEmpty(); }
+
+private:
+    QPointer<QTextEdit> pane_;
+    QString held_;
+    QTimer timer_;                 // puts held text in when the interval is over
+    QElapsedTimer sinceFlush_;     // invalid before the first insertion
+    qint64 pauseMs_ = kFlushIntervalMs;  // between two insertions
+    bool inserting_ = false;
+    bool joinNext_ = false;        // the last edit of the pane was the appender's
+    QMetaObject::Connection watch_;
+};
+
+} // namespace verbolo
