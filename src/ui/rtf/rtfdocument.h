@@ -6,6 +6,7 @@
 #include <QList>
 #include <QString>
 
+#include <functional>
 #include <optional>
 
 namespace verbolo {
@@ -55,5 +56,8 @@ struct RtfParagraph {
 struct RtfDocument {
     QList<RtfParagraph> paragraphs;
 };
+
+// Takes each paragraph as soon as it is read; false stops the reading.
+using RtfParagraphSink = std::function<bool(RtfParagraph&& paragraph)>;
 
 } // namespace verbolo
