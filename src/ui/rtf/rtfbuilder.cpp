@@ -103,15 +103,11 @@ void RtfParagraphWriter::add(const RtfParagraph& para)
         }
         out_.insertBlock(blockFormat(para.format), chars);
     }
-    text_.resize(0);
     pieces_.clear();
-    for (const RtfRun& run : para.runs) {
-        if (run.text.isEmpty())
-            continue;
-        text_ += run.text;
-        pieces_.push_back({int(run.text.size()), charFormat(run.format)});
-    }
-    out_.insertPieces(text_, pieces_);
+    for (const RtfRun& run : para.runs)
+        if (run.length > 0)
+            pieces_.push_back({int(run.length), charFormat(run.format)});
+    out_.insertPieces(para.text, pieces_);
 }
 
 void RtfParagraphWriter::finish()

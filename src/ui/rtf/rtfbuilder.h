@@ -42,8 +42,7 @@ private:
     // The formats converted so far, the last one used first.
     std::vector<std::pair<RtfCharFormat, int>> chars_;
     std::vector<std::pair<RtfParagraphFormat, int>> blocks_;
-    QString text_;                              // the paragraph being written
-    std::vector<TextAppender::Piece> pieces_;   // and its runs
+    std::vector<TextAppender::Piece> pieces_;   // the runs of the paragraph being written
 };
 
 // Inserts DOC at CURSOR.

@@ -1,5 +1,6 @@
 #include "ui/rtf/rtfparser.h"
 
+#include <array>
 #include <limits>
 
 namespace verbolo {
@@ -12,11 +13,14 @@ RtfParser::RtfParser(const QByteArray& bytes, qsizetype start, const RtfParagrap
 
 namespace {
 // Text that stands for itself: not markup, not a line end, no control
-// character (a tab is one).
-bool IsPlainTextByte(char c)
-{
-    return static_cast<unsigned char>(c) >= 0x20 && c != '{' && c != '}' && c != '\\';
-}
+// character (a tab is one). A table, for the loop that takes a stretch of
+// text whole: 1 for ASCII, 2 for the bytes above it, 0 for the rest.
+constexpr std::array<unsigned char, 256> kPlainText = [] {
+    std::array<unsigned char, 256> t{};
+    for (int c = 0x20; c < 256; ++c)
+        t[c] = c == '{' || c == '}' || c == '\\' ? 0 : c < 0x80 ? 1 : 2;
+    return t;
+}();
 bool IsLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 } // namespace
@@ -51,13 +55,19 @@ RtfReadResult RtfParser::run()
         } else if (c == '\r' || c == '\n') {
             ++pos_;
         } else if (skipChars_ == 0 && showsText() && static_cast<unsigned char>(c) >= 0x20) {
-            // A stretch of text, taken whole.
+            // A stretch of text, taken whole. ASCII reads the same in every
+            // code page: it goes in at once, unless bytes before it wait for
+            // their decoding or the font is a picture font.
             const qsizetype from = pos_;
-            while (pos_ < n && IsPlainTextByte(p[pos_]))
-                ++pos_;
+            unsigned kinds = 0;
+            for (unsigned k; pos_ < n && (k = kPlainText[static_cast<unsigned char>(p[pos_])]) != 0; ++pos_)
+                kinds |= k;
             if (pos_ == from)
                 ++pos_;   // cannot happen: C is plain text
-            text_.addBytes(p + from, pos_ - from);
+            if (kinds == 1 && !text_.holdsBytes() && fonts_.symbols(state().font) == SymbolFont::None)
+                text_.addAscii(p + from, pos_ - from, state().chars);
+            else
+                text_.addPrintableBytes(p + from, pos_ - from);
         } else {
             ++pos_;
             if (skipChars_ > 0) {

@@ -35,8 +35,8 @@ std::optional<RtfDocument> ReadRtf(const QByteArray& bytes)
 {
     RtfDocument doc;
     const RtfReadResult result = ReadRtf(
-        bytes, [&doc](RtfParagraph&& p) {
-            doc.paragraphs.append(std::move(p));
+        bytes, [&doc](const RtfParagraph& p) {
+            doc.paragraphs.append(p);
             return true;
         });
     if (result != RtfReadResult::Read)

@@ -37,34 +37,45 @@ bool RtfFontTable::end(int documentCodePage)
     if (pictureFont_)
         entry.symbols = entry.name.startsWith(QLatin1String("Wingdings"), Qt::CaseInsensitive) ? SymbolFont::Wingdings
                                                                                               : SymbolFont::Symbol;
-    if (!fonts_.contains(number_))
+    if (!fonts_.contains(number_)) {
         fonts_.insert(number_, entry);
+        foundNumber_ = -1;   // the table may have moved its entries
+        found_ = nullptr;
+    }
     name_.clear();
     number_ = -1;
     codePage_ = 0;
     return true;
 }
 
+const RtfFontTable::Entry* RtfFontTable::find(int number) const
+{
+    if (number < 0)
+        return nullptr;
+    if (number != foundNumber_) {
+        auto it = fonts_.constFind(number);
+        found_ = it != fonts_.constEnd() ? &*it : nullptr;
+        foundNumber_ = number;
+    }
+    return found_;
+}
+
 QString RtfFontTable::family(int number) const
 {
-    auto it = fonts_.constFind(number);
-    return it != fonts_.constEnd() ? it->name : QString();
+    const Entry* e = find(number);
+    return e ? e->name : QString();
 }
 
 int RtfFontTable::codePage(int number, int documentCodePage) const
 {
-    if (number >= 0) {
-        auto it = fonts_.constFind(number);
-        if (it != fonts_.constEnd() && it->codePage > 0)
-            return it->codePage;
-    }
-    return documentCodePage;
+    const Entry* e = find(number);
+    return e && e->codePage > 0 ? e->codePage : documentCodePage;
 }
 
 SymbolFont RtfFontTable::symbols(int number) const
 {
-    auto it = fonts_.constFind(number);
-    return it != fonts_.constEnd() ? it->symbols : SymbolFont::None;
+    const Entry* e = find(number);
+    return e ? e->symbols : SymbolFont::None;
 }
 
 void RtfColorTable::clear()

@@ -41,7 +41,13 @@ private:
         int codePage = 0;   // 0: the document's code page
         SymbolFont symbols = SymbolFont::None;
     };
+    // The entry of font NUMBER, or none. The last one found is kept: the
+    // text asks for the same font again and again.
+    const Entry* find(int number) const;
+
     QHash<int, Entry> fonts_;
+    mutable int foundNumber_ = -1;
+    mutable const Entry* found_ = nullptr;
     int number_ = -1;
     int codePage_ = 0;
     bool pictureFont_ = false;   // \fcharset2

@@ -12,20 +12,17 @@ bool IsAscii(const QByteArray& bytes)
     return true;
 }
 
-bool NeedsSanitising(const QString& text)
+bool NeedsSanitising(QStringView text)
 {
-    for (const QChar c : text) {
-        const char16_t u = c.unicode();
-        if ((u < 0x20 && u != u'\t') || (u >= 0xD800 && u <= 0xDFFF) || u == 0x2029 || u == 0xFFFC || u == 0xFDD0
-            || u == 0xFDD1 || u >= 0xFFFE)
+    for (const QChar c : text)
+        if (RtfTextCollector::IsSuspect(c.unicode()))
             return true;
-    }
     return false;
 }
 
 // Lone surrogates (a \u pair cut in half) and control characters that a
 // text document cannot hold become U+FFFD or disappear.
-QString Sanitised(const QString& text)
+QString Sanitised(QStringView text)
 {
     QString out;
     out.reserve(text.size());
@@ -60,21 +57,18 @@ void RtfTextCollector::decodeBytes(const RtfCharFormat& format, int codePage, Sy
 {
     if (bytes_.isEmpty())
         return;
-    if (symbols != SymbolFont::None)
+    if (symbols != SymbolFont::None) {
         addText(DecodeSymbolFont(symbols, bytes_), format);
-    else if (IsAscii(bytes_))   // the same in every code page
-        addLatin1(QLatin1StringView(bytes_), format);
-    else
+    } else if (IsAscii(bytes_)) {   // the same in every code page
+        startRun(format);
+        if (bytesSuspect_)
+            suspect_ = true;
+        paragraph_.text.append(QLatin1StringView(bytes_));
+    } else {
         addText(DecodeCodePage(codePage, bytes_), format);
+    }
     bytes_.resize(0);
-}
-
-void RtfTextCollector::startRun(const RtfCharFormat& format)
-{
-    if (!runText_.isEmpty() && !(runFormat_ == format))
-        endRun();
-    if (runText_.isEmpty())
-        runFormat_ = format;
+    bytesSuspect_ = false;
 }
 
 void RtfTextCollector::addText(const QString& text, const RtfCharFormat& format)
@@ -82,25 +76,34 @@ void RtfTextCollector::addText(const QString& text, const RtfCharFormat& format)
     if (text.isEmpty())
         return;
     startRun(format);
-    runText_ += text;
+    if (NeedsSanitising(text))
+        suspect_ = true;
+    paragraph_.text += text;
 }
 
-void RtfTextCollector::addLatin1(QLatin1StringView text, const RtfCharFormat& format)
+void RtfTextCollector::newRun(const RtfCharFormat& format)
 {
-    if (text.isEmpty())
-        return;
-    startRun(format);
-    runText_.append(text);
+    endRun();
+    runStart_ = paragraph_.text.size();
+    paragraph_.runs.append(RtfRun{0, format});
+    open_ = true;
 }
 
 void RtfTextCollector::endRun()
 {
-    if (runText_.isEmpty())
+    if (!open_)
         return;
-    if (NeedsSanitising(runText_))
-        runText_ = Sanitised(runText_);
-    paragraph_.runs.append(RtfRun{std::move(runText_), runFormat_});
-    runText_ = QString();
+    open_ = false;
+    QString& text = paragraph_.text;
+    if (suspect_) {
+        // Each run on its own, as a cut surrogate pair is cut by the format.
+        suspect_ = false;
+        const QString clean = Sanitised(text.sliced(runStart_));
+        text.truncate(runStart_);
+        text += clean;
+    }
+    // A run left empty stays: its format is its paragraph's first.
+    paragraph_.runs.back().length = text.size() - runStart_;
 }
 
 void RtfTextCollector::endParagraph(const RtfParagraphFormat& format)
@@ -122,9 +125,11 @@ void RtfTextCollector::endDocument(const RtfParagraphFormat& format)
 void RtfTextCollector::hand()
 {
     ++paragraphs_;
-    if (!stopped_ && !sink_(std::move(paragraph_)))
+    if (!stopped_ && !sink_(paragraph_))
         stopped_ = true;
-    paragraph_ = RtfParagraph{};
+    // The next paragraph reuses the buffers, unless the sink kept them.
+    paragraph_.text.resize(0);
+    paragraph_.runs.clear();
 }
 
 } // namespace verbolo

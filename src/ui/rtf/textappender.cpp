@@ -50,10 +50,7 @@ int TextAppender::blockFormat(const QTextBlockFormat& format)
 
 bool TextAppender::HasBreak(const QString& text)
 {
-    for (const QChar c : text)
-        if (BreaksParagraph(c))
-            return true;
-    return false;
+    return std::any_of(text.begin(), text.end(), BreaksParagraph);
 }
 
 void TextAppender::insertText(const QString& text, int format)
@@ -82,8 +79,9 @@ void TextAppender::insertPieces(const QString& text, const std::vector<Piece>& p
 {
     if (pieces.empty() || text.isEmpty())
         return;
+    Q_ASSERT(!HasBreak(text));
     const bool empty = std::any_of(pieces.begin(), pieces.end(), [](const Piece& p) { return p.length <= 0; });
-    if (pieces.size() == 1 || empty || doc_->isUndoRedoEnabled() || HasBreak(text)) {
+    if (pieces.size() == 1 || empty || doc_->isUndoRedoEnabled()) {
         // An undo history records each insertion as it was made, so that
         // Redo repeats it: each piece goes in by itself.
         qsizetype at = 0;

@@ -44,10 +44,12 @@ public:
         int length;
         int format;
     };
-    // Writes TEXT in PIECES, which together are as long as TEXT. The result
-    // is the same as writing each piece with insertText(); without an undo
-    // history to record, the text goes in with one insertion and is then cut
-    // into its pieces, which is far cheaper than inserting each.
+    // Writes TEXT in PIECES, which together are as long as TEXT. TEXT holds
+    // no line end or paragraph separator (the reader's text never does).
+    // The result is the same as writing each piece with insertText();
+    // without an undo history to record, the text goes in with one
+    // insertion and is then cut into its pieces, which is far cheaper than
+    // inserting each.
     void insertPieces(const QString& text, const std::vector<Piece>& pieces);
     // Starts a new block in BLOCKFORMAT whose own char format is CHARFORMAT.
     void insertBlock(int blockFormat, int charFormat);

@@ -29,17 +29,21 @@ QStringList Paragraphs(const RtfDocument& doc)
 {
     QStringList out;
     for (const RtfParagraph& p : doc.paragraphs)
-        out << p.text();
+        out << p.text;
     return out;
 }
 
 // The run that holds TEXT.
 const RtfRun* RunWith(const RtfDocument& doc, const QString& text)
 {
-    for (const RtfParagraph& p : doc.paragraphs)
-        for (const RtfRun& r : p.runs)
-            if (r.text.contains(text))
+    for (const RtfParagraph& p : doc.paragraphs) {
+        qsizetype at = 0;
+        for (const RtfRun& r : p.runs) {
+            if (QStringView(p.text).sliced(at, r.length).contains(text))
                 return &r;
+            at += r.length;
+        }
+    }
     return nullptr;
 }
 } // namespace
