@@ -62,6 +62,8 @@ private slots:
     void decodesPlainText_data();
     void decodesPlainText();
     void buildsFormattedDocument();
+    void writesRunsAsCursorWould_data();
+    void writesRunsAsCursorWould();
     void replaceIsOneUndoStep();
     void largeOpenStartsNewUndoHistory();
     void loadReportsProgress_data();
@@ -301,6 +303,70 @@ void TestRtf::buildsFormattedDocument()
     QCOMPARE(ReplaceDocumentContent(&doc, "plain {\\rtf1 not at the start"), DocumentKind::PlainText);
     QCOMPARE(doc.toPlainText(), QString("plain {\\rtf1 not at the start"));
     QCOMPARE(doc.begin().blockFormat().alignment(), Qt::AlignLeft);
+}
+
+namespace {
+// The document as a text cursor writes what the reader read: run by run,
+// each paragraph a block. The loader must give the same.
+QString WrittenByCursor(const QByteArray& bytes)
+{
+    QTextDocument doc;
+    QTextCursor c(&doc);
+    bool first = true;
+    const std::optional<RtfDocument> read = ReadRtf(bytes);
+    for (const RtfParagraph& p : read->paragraphs) {
+        const QTextCharFormat chars = p.runs.isEmpty() ? QTextCharFormat() : ToCharFormat(p.runs.first().format);
+        if (first) {
+            c.setBlockFormat(ToBlockFormat(p.format));
+            c.setBlockCharFormat(chars);
+            first = false;
+        } else {
+            c.insertBlock(ToBlockFormat(p.format), chars);
+        }
+        qsizetype at = 0;
+        for (const RtfRun& r : p.runs) {
+            c.insertText(p.text.mid(at, r.length), ToCharFormat(r.format));
+            at += r.length;
+        }
+    }
+    return doc.toHtml();
+}
+} // namespace
+
+void TestRtf::writesRunsAsCursorWould_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    for (const char* name : {"wordpad.rtf", "word.rtf", "libreoffice.rtf", "textedit.rtf", "japanese.rtf"})
+        QTest::newRow(name) << Corpus(name);
+    QByteArray formatted = "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}{\\f1\\fcharset2 Symbol;}}{\\colortbl;\\red255\\green0\\blue0;}\n";
+    for (int i = 0; i < 300; ++i)
+        formatted += "\\pard\\qc\\fs22 Paragraph " + QByteArray::number(i)
+                     + " with \\b bold\\b0 , {\\cf1 red}, {\\f1 a}\\u55357\\u56832 , caf\\'e9\\par\n";
+    QTest::newRow("six changes in every paragraph") << formatted + "}";
+    // A run that its cleaning leaves empty, empty paragraphs, a cut pair.
+    QTest::newRow("edge runs") << QByteArray("{\\rtf1 {\\b \\'01}\\i x\\par\\par\\par \\u55357 y\\b0 z\\par}");
+}
+
+// Whether the document records an undo history (each run inserted by itself)
+// or not (a paragraph inserted whole and cut into its runs), it ends as a
+// text cursor writing run by run would leave it; Undo and Redo repeat it.
+void TestRtf::writesRunsAsCursorWould()
+{
+    QFETCH(QByteArray, bytes);
+    const QString expected = WrittenByCursor(bytes);
+    for (bool recorded : {true, false}) {
+        QTextDocument doc;
+        doc.setPlainText(QStringLiteral("before"));
+        doc.setUndoRedoEnabled(recorded);
+        QCOMPARE(ReplaceDocumentContent(&doc, bytes), DocumentKind::Rtf);
+        QCOMPARE(doc.toHtml(), expected);
+        if (recorded) {
+            doc.undo();
+            QCOMPARE(doc.toPlainText(), QStringLiteral("before"));
+            doc.redo();
+            QCOMPARE(doc.toHtml(), expected);
+        }
+    }
 }
 
 // Opening a document is one undo step: Undo gives back what the user had.
