@@ -64,11 +64,33 @@ void RtfTextCollector::decodeBytes(const RtfCharFormat& format, int codePage, Sy
         if (bytesSuspect_)
             suspect_ = true;
         paragraph_.text.append(QLatin1StringView(bytes_));
+    } else if (const SingleByteTable* table = singleByteTable(codePage)) {
+        // Byte by byte through the code page's table.
+        startRun(format);
+        QString& text = paragraph_.text;
+        const qsizetype at = text.size();
+        text.resize(at + bytes_.size());
+        char16_t* out = reinterpret_cast<char16_t*>(text.data()) + at;
+        for (const char b : std::as_const(bytes_)) {
+            const char16_t c = (*table)[static_cast<unsigned char>(b)];
+            if (IsSuspect(c))
+                suspect_ = true;
+            *out++ = c;
+        }
     } else {
         addText(DecodeCodePage(codePage, bytes_), format);
     }
     bytes_.resize(0);
     bytesSuspect_ = false;
+}
+
+const SingleByteTable* RtfTextCollector::singleByteTable(int codePage)
+{
+    if (codePage != tableCodePage_) {
+        table_ = SingleByteCodePage(codePage);
+        tableCodePage_ = codePage;
+    }
+    return table_;
 }
 
 void RtfTextCollector::addText(const QString& text, const RtfCharFormat& format)

@@ -74,6 +74,8 @@ private:
             newRun(format);
     }
     void newRun(const RtfCharFormat& format);
+    // The table of CODEPAGE when it is a single-byte one; the last is kept.
+    const SingleByteTable* singleByteTable(int codePage);
     void endRun();
     void addText(const QString& text, const RtfCharFormat& format);
     void hand();
@@ -85,6 +87,8 @@ private:
     bool open_ = false;        // a run is open: the last of RUNS_
     bool suspect_ = false;     // the open run may hold characters to replace
     bool bytesSuspect_ = false;   // and so may the bytes held
+    int tableCodePage_ = -1;
+    const SingleByteTable* table_ = nullptr;
     qsizetype paragraphs_ = 0;
     bool stopped_ = false;
 };
