@@ -88,30 +88,46 @@ int RtfParagraphWriter::blockFormat(const RtfParagraphFormat& f)
 
 void RtfParagraphWriter::add(const RtfParagraph& para)
 {
+    TextAppender::Paragraph entry{!first_, 0, 0, 0};
     if (first_) {
         first_ = false;
         cursor_.setBlockFormat(ToBlockFormat(para.format));
         cursor_.setBlockCharFormat(para.runs.isEmpty() ? QTextCharFormat() : ToCharFormat(para.runs.first().format));
     } else {
-        int chars;
         if (!para.runs.isEmpty()) {
-            chars = charFormat(para.runs.first().format);
+            entry.charFormat = charFormat(para.runs.first().format);
         } else {
             if (emptyChars_ < 0)
                 emptyChars_ = out_.charFormat(QTextCharFormat());
-            chars = emptyChars_;
+            entry.charFormat = emptyChars_;
         }
-        out_.insertBlock(blockFormat(para.format), chars);
+        entry.blockFormat = blockFormat(para.format);
     }
-    pieces_.clear();
-    for (const RtfRun& run : para.runs)
-        if (run.length > 0)
+    for (const RtfRun& run : para.runs) {
+        if (run.length > 0) {
             pieces_.push_back({int(run.length), charFormat(run.format)});
-    out_.insertPieces(para.text, pieces_);
+            ++entry.pieces;
+        }
+    }
+    text_ += para.text;
+    paragraphs_.push_back(entry);
+    if (text_.size() >= kBatchCharacters || paragraphs_.size() >= kBatchParagraphs)
+        flush();
+}
+
+void RtfParagraphWriter::flush()
+{
+    if (paragraphs_.empty())
+        return;
+    out_.insertParagraphs(text_, paragraphs_, pieces_);
+    text_.resize(0);
+    paragraphs_.clear();
+    pieces_.clear();
 }
 
 void RtfParagraphWriter::finish()
 {
+    flush();
     out_.finish();
 }
 

@@ -20,8 +20,8 @@ QTextBlockFormat ToBlockFormat(const RtfParagraphFormat& format);
 
 // Writes paragraphs one after the other at a cursor. The first paragraph
 // takes over the cursor's block; each further one starts a new block whose
-// own char format is that of its first run. A paragraph's runs go in
-// together, each in a format converted once for all runs that share it.
+// own char format is that of its first run. Paragraphs are written some at
+// a time, each run in a format converted once for all runs that share it.
 class RtfParagraphWriter {
 public:
     explicit RtfParagraphWriter(QTextCursor& cursor);
@@ -31,9 +31,13 @@ public:
 
 private:
     static constexpr std::size_t kRemembered = 64;   // formats converted and kept
+    // Paragraphs are held back until they hold this much text, or are this many.
+    static constexpr qsizetype kBatchCharacters = 64 * 1024;
+    static constexpr std::size_t kBatchParagraphs = 1024;
 
     int charFormat(const RtfCharFormat& format);
     int blockFormat(const RtfParagraphFormat& format);
+    void flush();
 
     QTextCursor& cursor_;
     TextAppender out_;
@@ -42,7 +46,10 @@ private:
     // The formats converted so far, the last one used first.
     std::vector<std::pair<RtfCharFormat, int>> chars_;
     std::vector<std::pair<RtfParagraphFormat, int>> blocks_;
-    std::vector<TextAppender::Piece> pieces_;   // the runs of the paragraph being written
+    // The paragraphs held back: their text, themselves and their runs.
+    QString text_;
+    std::vector<TextAppender::Paragraph> paragraphs_;
+    std::vector<TextAppender::Piece> pieces_;
 };
 
 // Inserts DOC at CURSOR.

@@ -1,6 +1,5 @@
 #include "ui/rtf/textappender.h"
 
-#include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QtGui/private/qtextdocument_p.h>
@@ -53,68 +52,78 @@ bool TextAppender::HasBreak(const QString& text)
     return std::any_of(text.begin(), text.end(), BreaksParagraph);
 }
 
-void TextAppender::insertText(const QString& text, int format)
+namespace {
+// Cuts fragment NODE, which begins at NODESTART, at AT: NODE keeps what lies
+// before, the rest becomes a fragment of its own in FORMAT, which is
+// returned. This is what the document does when text is inserted into a
+// fragment, without the insertion.
+uint Cut(QTextDocumentPrivate::FragmentMap& fragments, uint node, int nodeStart, int at, int format)
 {
-    if (!HasBreak(text)) {
-        insertPlain(text, format);
-        return;
-    }
-    // Rare: breaks within the text, each a block in the current block's format.
-    const QChar* p = text.constData();
-    const qsizetype n = text.size();
-    qsizetype from = 0;
-    for (qsizetype i = 0; i < n; ++i) {
-        if (!BreaksParagraph(p[i]))
-            continue;
-        insertPlain(text.mid(from, i - from), format);
-        if (p[i] == u'\r' && i + 1 < n && p[i + 1] == u'\n')
-            ++i;
-        insertBlock(blockFormat(cursor_.document()->findBlock(position_).blockFormat()), format);
-        from = i + 1;
-    }
-    insertPlain(text.mid(from), format);
+    const uint size = fragments.size(node);
+    const uint keep = uint(at - nodeStart);
+    fragments.setSize(node, int(keep));
+    const uint cut = fragments.insert_single(at, size - keep);
+    QTextFragmentData* data = fragments.fragment(cut);
+    data->stringPosition = fragments.fragment(node)->stringPosition + int(keep);
+    data->format = format;
+    return cut;
 }
+} // namespace
 
-void TextAppender::insertPieces(const QString& text, const std::vector<Piece>& pieces)
+void TextAppender::insertParagraphs(const QString& text, const std::vector<Paragraph>& paragraphs,
+                                    const std::vector<Piece>& pieces)
 {
-    if (pieces.empty() || text.isEmpty())
-        return;
     Q_ASSERT(!HasBreak(text));
-    const bool empty = std::any_of(pieces.begin(), pieces.end(), [](const Piece& p) { return p.length <= 0; });
-    if (pieces.size() == 1 || empty || doc_->isUndoRedoEnabled()) {
+    if (doc_->isUndoRedoEnabled() || pieces.empty()) {
         // An undo history records each insertion as it was made, so that
-        // Redo repeats it: each piece goes in by itself.
+        // Redo repeats it: each block and each piece goes in by itself.
         qsizetype at = 0;
-        for (const Piece& piece : pieces) {
-            insertText(text.mid(at, piece.length), piece.format);
-            at += piece.length;
+        std::size_t next = 0;
+        for (const Paragraph& para : paragraphs) {
+            if (para.newBlock)
+                insertBlock(para.blockFormat, para.charFormat);
+            for (int i = 0; i < para.pieces; ++i, ++next) {
+                insertPlain(text.mid(at, pieces[next].length), pieces[next].format);
+                at += pieces[next].length;
+            }
         }
         return;
     }
-    const int start = position_;
+    int at = position_;
     insertPlain(text, pieces.front().format);
     // The text is one fragment of the document now (or the end of one, when
-    // it joined the fragment before it). Each further piece is cut off its
-    // end, as the document cuts a fragment when text is inserted into it:
-    // the first part keeps its size, the rest becomes a fragment of its own
-    // in the piece's format.
+    // it joined the fragment before it). Each block separator goes in where
+    // its paragraph begins, which cuts the fragment there; then each
+    // paragraph's fragment takes its first piece's format and is cut into
+    // its pieces.
     QTextDocumentPrivate::FragmentMap& fragments = doc_->fragmentMap();
-    uint tail = fragments.findNode(start);
-    int tailStart = int(fragments.position(tail));
-    int at = start + pieces.front().length;
-    for (std::size_t i = 1; i < pieces.size(); ++i) {
-        const Piece& piece = pieces[i];
-        const uint size = fragments.size(tail);
-        const uint keep = uint(at - tailStart);
-        fragments.setSize(tail, int(keep));
-        const uint cut = fragments.insert_single(at, size - keep);
-        QTextFragmentData* cutData = fragments.fragment(cut);
-        cutData->stringPosition = fragments.fragment(tail)->stringPosition + int(keep);
-        cutData->format = piece.format;
-        tail = cut;
-        tailStart = at;
-        at += piece.length;
+    std::size_t next = 0;
+    for (const Paragraph& para : paragraphs) {
+        if (para.newBlock) {
+            doc_->insertBlock(QChar::ParagraphSeparator, at, para.blockFormat, para.charFormat,
+                              QTextUndoCommand::MoveCursor);
+            ++at;
+        }
+        if (para.pieces == 0)
+            continue;
+        uint tail = fragments.findNode(at);
+        int tailStart = int(fragments.position(tail));
+        const Piece& first = pieces[next++];
+        if (tailStart == at) {
+            fragments.fragment(tail)->format = first.format;
+        } else if (fragments.fragment(tail)->format != first.format) {
+            tail = Cut(fragments, tail, tailStart, at, first.format);
+            tailStart = at;
+        }
+        at += first.length;
+        for (int i = 1; i < para.pieces; ++i) {
+            const Piece& piece = pieces[next++];
+            tail = Cut(fragments, tail, tailStart, at, piece.format);
+            tailStart = at;
+            at += piece.length;
+        }
     }
+    position_ = at;
 }
 
 void TextAppender::insertPlain(const QString& text, int format)

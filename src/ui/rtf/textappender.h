@@ -34,23 +34,30 @@ public:
     int charFormat(const QTextCharFormat& format);
     int blockFormat(const QTextBlockFormat& format);
 
-    // Writes TEXT in the char format numbered FORMAT. Line ends and
-    // paragraph separators in TEXT start new blocks in the current block's
-    // format, as typing them would.
-    void insertText(const QString& text, int format);
     // One piece of formatted text: LENGTH characters in the char format
     // numbered FORMAT.
     struct Piece {
         int length;
         int format;
     };
-    // Writes TEXT in PIECES, which together are as long as TEXT. TEXT holds
-    // no line end or paragraph separator (the reader's text never does).
-    // The result is the same as writing each piece with insertText();
-    // without an undo history to record, the text goes in with one
-    // insertion and is then cut into its pieces, which is far cheaper than
-    // inserting each.
-    void insertPieces(const QString& text, const std::vector<Piece>& pieces);
+    // One paragraph: whether it starts a new block (in BLOCKFORMAT, with
+    // CHARFORMAT as the block's own char format) or continues the block the
+    // writing stands in, and how many of the pieces are its text.
+    struct Paragraph {
+        bool newBlock;
+        int blockFormat;
+        int charFormat;
+        int pieces;
+    };
+    // Writes PARAGRAPHS, whose text is TEXT cut into PIECES in order. TEXT
+    // holds no line end or paragraph separator (the reader's text never
+    // does), and no piece is empty. The result is the same as starting each
+    // block with insertBlock() and inserting each piece by itself. Without an
+    // undo history to record, the text of all paragraphs goes in with one
+    // insertion; the blocks are then started inside it and the text cut into
+    // its pieces, which is far cheaper than inserting each.
+    void insertParagraphs(const QString& text, const std::vector<Paragraph>& paragraphs,
+                          const std::vector<Piece>& pieces);
     // Starts a new block in BLOCKFORMAT whose own char format is CHARFORMAT.
     void insertBlock(int blockFormat, int charFormat);
 

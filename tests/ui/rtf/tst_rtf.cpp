@@ -339,7 +339,7 @@ void TestRtf::writesRunsAsCursorWould_data()
     for (const char* name : {"wordpad.rtf", "word.rtf", "libreoffice.rtf", "textedit.rtf", "japanese.rtf"})
         QTest::newRow(name) << Corpus(name);
     QByteArray formatted = "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}{\\f1\\fcharset2 Symbol;}}{\\colortbl;\\red255\\green0\\blue0;}\n";
-    for (int i = 0; i < 300; ++i)
+    for (int i = 0; i < 1500; ++i)   // more than the writer holds back at a time
         formatted += "\\pard\\qc\\fs22 Paragraph " + QByteArray::number(i)
                      + " with \\b bold\\b0 , {\\cf1 red}, {\\f1 a}\\u55357\\u56832 , caf\\'e9\\par\n";
     QTest::newRow("six changes in every paragraph") << formatted + "}";
