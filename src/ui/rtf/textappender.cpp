@@ -92,22 +92,33 @@ void TextAppender::insertParagraphs(const QString& text, const std::vector<Parag
     int at = position_;
     insertPlain(text, pieces.front().format);
     // The text is one fragment of the document now (or the end of one, when
-    // it joined the fragment before it). Each block separator goes in where
-    // its paragraph begins, which cuts the fragment there; then each
-    // paragraph's fragment takes its first piece's format and is cut into
-    // its pieces.
+    // it joined the fragment before it): the tail, which reaches to the end
+    // of the text. Where a paragraph begins, the tail is cut and the block
+    // separator goes in between; the paragraph's part of the tail takes its
+    // first piece's format and is cut into its pieces.
     QTextDocumentPrivate::FragmentMap& fragments = doc_->fragmentMap();
+    uint tail = fragments.findNode(at);
+    int tailStart = int(fragments.position(tail));
+    int end = at + int(text.size());   // where the tail ends
     std::size_t next = 0;
     for (const Paragraph& para : paragraphs) {
         if (para.newBlock) {
+            const bool before = at < end;   // text follows: the separator goes before the tail's rest
+            if (before && tailStart < at) {
+                tail = Cut(fragments, tail, tailStart, at, fragments.fragment(tail)->format);
+                tailStart = at;
+            }
             doc_->insertBlock(QChar::ParagraphSeparator, at, para.blockFormat, para.charFormat,
                               QTextUndoCommand::MoveCursor);
             ++at;
+            if (before) {
+                ++tailStart;
+                ++end;
+            }
         }
         if (para.pieces == 0)
             continue;
-        uint tail = fragments.findNode(at);
-        int tailStart = int(fragments.position(tail));
+        Q_ASSERT(at < end && tailStart <= at);
         const Piece& first = pieces[next++];
         if (tailStart == at) {
             fragments.fragment(tail)->format = first.format;
