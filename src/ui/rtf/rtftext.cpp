@@ -124,7 +124,8 @@ void RtfTextCollector::endRun()
         text.truncate(runStart_);
         text += clean;
     }
-    // A run left empty stays: its format is its paragraph's first.
+    // A run that cleaning left empty stays: when it is the paragraph's first,
+    // its format is the block's own.
     paragraph_.runs.back().length = text.size() - runStart_;
 }
 

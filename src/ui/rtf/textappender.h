@@ -1,10 +1,13 @@
 #pragma once
-// Writes text and paragraph breaks into a QTextDocument one piece after the
-// other at one place, with the least work per piece that the document
-// allows: each format is looked up once and then named by its number, and
-// no cursor is moved or asked for its block's format per piece. A formatted
-// document has several pieces in every paragraph, so this is what opening
-// it costs. This file alone reaches into the text document's internals.
+// Writes paragraphs of formatted text into a QTextDocument at one place,
+// with the least work the document allows. A formatted document changes
+// format several times in every paragraph, and inserting each piece through
+// a cursor (which moves every cursor of the document, asks for the block's
+// format and looks the format up again) is most of what opening it costs.
+// Here formats are looked up once and named by their numbers, and without
+// an undo history to record, many paragraphs' text goes in at once and is
+// cut into blocks and pieces inside the document. This file alone reaches
+// into the text document's internals (QtGui's private interface).
 //
 // While it writes into a document that was empty, the document's other
 // cursors stay where they were (at its start) instead of being moved piece
@@ -58,14 +61,14 @@ public:
     // its pieces, which is far cheaper than inserting each.
     void insertParagraphs(const QString& text, const std::vector<Paragraph>& paragraphs,
                           const std::vector<Piece>& pieces);
-    // Starts a new block in BLOCKFORMAT whose own char format is CHARFORMAT.
-    void insertBlock(int blockFormat, int charFormat);
 
     // Ends the writing: the cursor goes after the written text. The
     // destructor does it when nobody did.
     void finish();
 
 private:
+    // Starts a new block in BLOCKFORMAT whose own char format is CHARFORMAT.
+    void insertBlock(int blockFormat, int charFormat);
     void insertPlain(const QString& text, int format);
     static bool HasBreak(const QString& text);
 
