@@ -59,6 +59,7 @@ private slots:
     void readsParagraphFormatting();
     void readsWordProcessorFiles_data();
     void readsWordProcessorFiles();
+    void singleByteTablesDecodeAsTheCodePage();
     void decodesPlainText_data();
     void decodesPlainText();
     void buildsFormattedDocument();
@@ -262,6 +263,26 @@ void TestRtf::readsWordProcessorFiles()
         QVERIFY(run);
         QVERIFY(run->format.bold);
     }
+}
+
+// A code page read through its table reads as its decoder reads it, byte
+// for byte within one string; pages of more than one byte a character have
+// no table.
+void TestRtf::singleByteTablesDecodeAsTheCodePage()
+{
+    QByteArray all(256, 0);
+    for (int b = 0; b < 256; ++b)
+        all[b] = char(b);
+    for (int codePage : {437, 850, 874, 1250, 1251, 1252, 1253, 1254, 1255, 1256, 1257, 1258, 10000, 20866, 28592}) {
+        const SingleByteTable* table = SingleByteCodePage(codePage);
+        QVERIFY2(table, qPrintable(QString::number(codePage)));
+        const QString decoded = DecodeCodePage(codePage, all);
+        QCOMPARE(decoded.size(), 256);
+        for (int b = 0; b < 256; ++b)
+            QCOMPARE(QChar((*table)[b]), decoded.at(b));
+    }
+    for (int codePage : {932, 936, 949, 950, 65001})
+        QVERIFY(!SingleByteCodePage(codePage));
 }
 
 void TestRtf::decodesPlainText_data()
