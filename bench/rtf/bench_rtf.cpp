@@ -117,7 +117,7 @@ int LoadOnce(const QString& kind, const QString& path)
     if (kind == QLatin1String("set"))
         doc.setPlainText(text);
     else if (kind == QLatin1String("parse"))
-        verbolo::ReadRtf(bytes, [](verbolo::RtfParagraph&&) { return true; });
+        verbolo::ReadRtf(bytes, [](const verbolo::RtfParagraph&) { return true; });
     else
         verbolo::ReplaceDocumentContent(&doc, bytes);
     const double ms = timer.nsecsElapsed() / 1e6;

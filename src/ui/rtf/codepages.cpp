@@ -3,6 +3,7 @@
 #include <QStringDecoder>
 
 #include <map>
+#include <memory>
 #include <mutex>
 
 namespace verbolo {
@@ -75,6 +76,32 @@ QString DecodeCodePage(int codePage, const QByteArray& bytes)
         it = decoders.emplace(codePage, std::move(decoder)).first;
     }
     return it->second.decode(bytes);
+}
+
+const SingleByteTable* SingleByteCodePage(int codePage)
+{
+    switch (codePage) {
+    case 932: case 936: case 949: case 950: case 1200: case 1361: case 65001:
+        return nullptr;
+    default:
+        break;
+    }
+    static std::mutex lock;
+    static std::map<int, std::unique_ptr<SingleByteTable>> tables;
+    std::lock_guard guard(lock);
+    auto it = tables.find(codePage);
+    if (it == tables.end()) {
+        auto table = std::make_unique<SingleByteTable>();
+        for (int b = 0; b < 256 && table; ++b) {
+            const QString c = DecodeCodePage(codePage, QByteArray(1, char(b)));
+            if (c.size() == 1)
+                (*table)[b] = c.front().unicode();
+            else
+                table.reset();   // not one character a byte after all
+        }
+        it = tables.emplace(codePage, std::move(table)).first;
+    }
+    return it->second.get();
 }
 
 namespace {

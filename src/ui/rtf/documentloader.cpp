@@ -138,7 +138,7 @@ DocumentKind ReplaceDocumentContent(QTextDocument* doc, const QByteArray& bytes,
         RtfParagraphWriter writer(cursor);
         const RtfReadResult read = ReadRtf(
             bytes,
-            [&writer](RtfParagraph&& p) {
+            [&writer](const RtfParagraph& p) {
                 writer.add(p);
                 return true;
             },

@@ -4,7 +4,6 @@
 #include <QFont>
 
 #include <utility>
-#include <vector>
 
 namespace verbolo {
 
@@ -55,68 +54,81 @@ QTextBlockFormat ToBlockFormat(const RtfParagraphFormat& p)
     return b;
 }
 
-RtfParagraphWriter::RtfParagraphWriter(QTextCursor& cursor) : cursor_(cursor) {}
+RtfParagraphWriter::RtfParagraphWriter(QTextCursor& cursor) : cursor_(cursor), out_(cursor) {}
 
-const QTextCharFormat& RtfParagraphWriter::converted(const RtfCharFormat& f)
+namespace {
+// The number kept for KEY in CACHE, made by MAKE when there is none. The
+// entry found moves to the front: documents switch among a few formats.
+template <typename Key, typename Make>
+int Remembered(std::vector<std::pair<Key, int>>& cache, std::size_t limit, const Key& key, Make make)
 {
-    // Documents use few distinct formats: convert each once.
-    for (const auto& entry : cache_)
-        if (entry.first == f)
-            return entry.second;
-    if (cache_.size() >= 64)
-        cache_.erase(cache_.begin());
-    cache_.emplace_back(f, ToCharFormat(f));
-    return cache_.back().second;
+    for (std::size_t i = 0; i < cache.size(); ++i) {
+        if (cache[i].first == key) {
+            if (i > 0)
+                std::swap(cache[i], cache[0]);
+            return cache[0].second;
+        }
+    }
+    if (cache.size() >= limit)
+        cache.pop_back();
+    cache.emplace(cache.begin(), key, make());
+    return cache.front().second;
+}
+} // namespace
+
+int RtfParagraphWriter::charFormat(const RtfCharFormat& f)
+{
+    return Remembered(chars_, kRemembered, f, [&] { return out_.charFormat(ToCharFormat(f)); });
+}
+
+int RtfParagraphWriter::blockFormat(const RtfParagraphFormat& f)
+{
+    return Remembered(blocks_, kRemembered, f, [&] { return out_.blockFormat(ToBlockFormat(f)); });
 }
 
 void RtfParagraphWriter::add(const RtfParagraph& para)
 {
-    // A paragraph in the same paragraph format that begins in the format of
-    // the text before it goes in with that text, after a paragraph
-    // separator, which starts its block in those formats: one insertion for
-    // many paragraphs of a plainly formatted document.
-    const bool joins = !first_ && open_ && para.format == block_ && !para.runs.isEmpty()
-                       && para.runs.first().format == format_;
-    if (joins) {
-        pending_ += QChar(QChar::ParagraphSeparator);
+    TextAppender::Paragraph entry{!first_, 0, 0, 0};
+    if (first_) {
+        first_ = false;
+        cursor_.setBlockFormat(ToBlockFormat(para.format));
+        cursor_.setBlockCharFormat(para.runs.isEmpty() ? QTextCharFormat() : ToCharFormat(para.runs.first().format));
     } else {
-        flush();
-        const QTextBlockFormat block = ToBlockFormat(para.format);
-        const QTextCharFormat blockChars = para.runs.isEmpty() ? QTextCharFormat()
-                                                               : converted(para.runs.first().format);
-        if (first_) {
-            cursor_.setBlockFormat(block);
-            cursor_.setBlockCharFormat(blockChars);
-            first_ = false;
+        if (!para.runs.isEmpty()) {
+            entry.charFormat = charFormat(para.runs.first().format);
         } else {
-            cursor_.insertBlock(block, blockChars);
+            if (emptyChars_ < 0)
+                emptyChars_ = out_.charFormat(QTextCharFormat());
+            entry.charFormat = emptyChars_;
         }
-        block_ = para.format;
-        open_ = false;
+        entry.blockFormat = blockFormat(para.format);
     }
     for (const RtfRun& run : para.runs) {
-        if (!open_ || !(run.format == format_)) {
-            flush();
-            format_ = run.format;
-            open_ = true;
+        if (run.length > 0) {
+            pieces_.push_back({int(run.length), charFormat(run.format)});
+            ++entry.pieces;
         }
-        pending_ += run.text;
-        if (pending_.size() >= kPiece)
-            flush();
     }
+    text_ += para.text;
+    paragraphs_.push_back(entry);
+    if (text_.size() >= kBatchCharacters || paragraphs_.size() >= kBatchParagraphs)
+        flush();
+}
+
+void RtfParagraphWriter::flush()
+{
+    if (paragraphs_.empty())
+        return;
+    out_.insertParagraphs(text_, paragraphs_, pieces_);
+    text_.resize(0);
+    paragraphs_.clear();
+    pieces_.clear();
 }
 
 void RtfParagraphWriter::finish()
 {
     flush();
-}
-
-void RtfParagraphWriter::flush()
-{
-    if (pending_.isEmpty())
-        return;
-    cursor_.insertText(pending_, converted(format_));
-    pending_.resize(0);
+    out_.finish();
 }
 
 void InsertRtfDocument(const RtfDocument& doc, QTextCursor& cursor)

@@ -21,8 +21,6 @@ namespace verbolo {
 qsizetype RtfStart(const QByteArray& bytes);
 bool LooksLikeRtf(const QByteArray& bytes);
 
-// Takes each paragraph as soon as it is read; false stops the reading.
-using RtfParagraphSink = std::function<bool(RtfParagraph&& paragraph)>;
 // Told now and then how many of the bytes are read; false stops the reading.
 using RtfReadProgress = std::function<bool(qsizetype read, qsizetype total)>;
 

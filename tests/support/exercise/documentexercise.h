@@ -1,8 +1,10 @@
 #pragma once
 // Drives the document reader over arbitrary bytes the way opening a file
 // does, and checks that the text document holds what the reader read: one
-// block per paragraph and every character of every run. Used by the fuzz
-// target and by the test that replays its corpus.
+// block per paragraph and every character of every run, whether the
+// document records an undo history (each run inserted by itself) or not (a
+// paragraph inserted whole and cut into its runs). Used by the fuzz target
+// and by the test that replays its corpus.
 
 #include "ui/rtf/documentloader.h"
 #include "ui/rtf/rtfbuilder.h"
@@ -38,11 +40,17 @@ inline bool ExerciseDocumentReader(const QByteArray& bytes)
         return false;
     QTextBlock block = doc.begin();
     for (const RtfParagraph& p : rtf->paragraphs) {
-        if (block.text() != p.text())
+        qsizetype length = 0;
+        for (const RtfRun& r : p.runs)
+            length += r.length;
+        if (length != p.text.size() || block.text() != p.text)
             return false;
         block = block.next();
     }
-    return true;
+    QTextDocument unrecorded;
+    unrecorded.setUndoRedoEnabled(false);
+    ReplaceDocumentContent(&unrecorded, bytes);
+    return unrecorded.toHtml() == doc.toHtml();
 }
 
 } // namespace verbolo

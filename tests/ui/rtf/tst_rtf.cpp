@@ -29,17 +29,21 @@ QStringList Paragraphs(const RtfDocument& doc)
 {
     QStringList out;
     for (const RtfParagraph& p : doc.paragraphs)
-        out << p.text();
+        out << p.text;
     return out;
 }
 
 // The run that holds TEXT.
 const RtfRun* RunWith(const RtfDocument& doc, const QString& text)
 {
-    for (const RtfParagraph& p : doc.paragraphs)
-        for (const RtfRun& r : p.runs)
-            if (r.text.contains(text))
+    for (const RtfParagraph& p : doc.paragraphs) {
+        qsizetype at = 0;
+        for (const RtfRun& r : p.runs) {
+            if (QStringView(p.text).sliced(at, r.length).contains(text))
                 return &r;
+            at += r.length;
+        }
+    }
     return nullptr;
 }
 } // namespace
@@ -55,9 +59,12 @@ private slots:
     void readsParagraphFormatting();
     void readsWordProcessorFiles_data();
     void readsWordProcessorFiles();
+    void singleByteTablesDecodeAsTheCodePage();
     void decodesPlainText_data();
     void decodesPlainText();
     void buildsFormattedDocument();
+    void writesRunsAsCursorWould_data();
+    void writesRunsAsCursorWould();
     void replaceIsOneUndoStep();
     void largeOpenStartsNewUndoHistory();
     void loadReportsProgress_data();
@@ -258,6 +265,26 @@ void TestRtf::readsWordProcessorFiles()
     }
 }
 
+// A code page read through its table reads as its decoder reads it, byte
+// for byte within one string; pages of more than one byte a character have
+// no table.
+void TestRtf::singleByteTablesDecodeAsTheCodePage()
+{
+    QByteArray all(256, 0);
+    for (int b = 0; b < 256; ++b)
+        all[b] = char(b);
+    for (int codePage : {437, 850, 874, 1250, 1251, 1252, 1253, 1254, 1255, 1256, 1257, 1258, 10000, 20866, 28592}) {
+        const SingleByteTable* table = SingleByteCodePage(codePage);
+        QVERIFY2(table, qPrintable(QString::number(codePage)));
+        const QString decoded = DecodeCodePage(codePage, all);
+        QCOMPARE(decoded.size(), 256);
+        for (int b = 0; b < 256; ++b)
+            QCOMPARE(QChar((*table)[b]), decoded.at(b));
+    }
+    for (int codePage : {932, 936, 949, 950, 65001})
+        QVERIFY(!SingleByteCodePage(codePage));
+}
+
 void TestRtf::decodesPlainText_data()
 {
     QTest::addColumn<QByteArray>("bytes");
@@ -297,6 +324,70 @@ void TestRtf::buildsFormattedDocument()
     QCOMPARE(ReplaceDocumentContent(&doc, "plain {\\rtf1 not at the start"), DocumentKind::PlainText);
     QCOMPARE(doc.toPlainText(), QString("plain {\\rtf1 not at the start"));
     QCOMPARE(doc.begin().blockFormat().alignment(), Qt::AlignLeft);
+}
+
+namespace {
+// The document as a text cursor writes what the reader read: run by run,
+// each paragraph a block. The loader must give the same.
+QString WrittenByCursor(const QByteArray& bytes)
+{
+    QTextDocument doc;
+    QTextCursor c(&doc);
+    bool first = true;
+    const std::optional<RtfDocument> read = ReadRtf(bytes);
+    for (const RtfParagraph& p : read->paragraphs) {
+        const QTextCharFormat chars = p.runs.isEmpty() ? QTextCharFormat() : ToCharFormat(p.runs.first().format);
+        if (first) {
+            c.setBlockFormat(ToBlockFormat(p.format));
+            c.setBlockCharFormat(chars);
+            first = false;
+        } else {
+            c.insertBlock(ToBlockFormat(p.format), chars);
+        }
+        qsizetype at = 0;
+        for (const RtfRun& r : p.runs) {
+            c.insertText(p.text.mid(at, r.length), ToCharFormat(r.format));
+            at += r.length;
+        }
+    }
+    return doc.toHtml();
+}
+} // namespace
+
+void TestRtf::writesRunsAsCursorWould_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    for (const char* name : {"wordpad.rtf", "word.rtf", "libreoffice.rtf", "textedit.rtf", "japanese.rtf"})
+        QTest::newRow(name) << Corpus(name);
+    QByteArray formatted = "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}{\\f1\\fcharset2 Symbol;}}{\\colortbl;\\red255\\green0\\blue0;}\n";
+    for (int i = 0; i < 1500; ++i)   // more than the writer holds back at a time
+        formatted += "\\pard\\qc\\fs22 Paragraph " + QByteArray::number(i)
+                     + " with \\b bold\\b0 , {\\cf1 red}, {\\f1 a}\\u55357\\u56832 , caf\\'e9\\par\n";
+    QTest::newRow("six changes in every paragraph") << formatted + "}";
+    // A run that its cleaning leaves empty, empty paragraphs, a cut pair.
+    QTest::newRow("edge runs") << QByteArray("{\\rtf1 {\\b \\'01}\\i x\\par\\par\\par \\u55357 y\\b0 z\\par}");
+}
+
+// Whether the document records an undo history (each run inserted by itself)
+// or not (a paragraph inserted whole and cut into its runs), it ends as a
+// text cursor writing run by run would leave it; Undo and Redo repeat it.
+void TestRtf::writesRunsAsCursorWould()
+{
+    QFETCH(QByteArray, bytes);
+    const QString expected = WrittenByCursor(bytes);
+    for (bool recorded : {true, false}) {
+        QTextDocument doc;
+        doc.setPlainText(QStringLiteral("before"));
+        doc.setUndoRedoEnabled(recorded);
+        QCOMPARE(ReplaceDocumentContent(&doc, bytes), DocumentKind::Rtf);
+        QCOMPARE(doc.toHtml(), expected);
+        if (recorded) {
+            doc.undo();
+            QCOMPARE(doc.toPlainText(), QStringLiteral("before"));
+            doc.redo();
+            QCOMPARE(doc.toHtml(), expected);
+        }
+    }
 }
 
 // Opening a document is one undo step: Undo gives back what the user had.
