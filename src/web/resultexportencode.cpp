@@ -1,0 +1,531 @@
+#include "web/resultexportencode.h"
+
+#include "web/resultexportcharsets.h"
+#include "web/resultexporttable.h"
+
+#include <QHash>
+#include <QIODevice>
+
+#include <array>
+#include <bit>
+#include <charconv>
+#include <cstdint>
+#include <cstring>
+#include <string_view>
+
+#if defined(__x86_64__) && defined(__GNUC__)
+#define VERBOLO_EXPORT_X86 1
+#include <immintrin.h>
+#endif
+
+namespace verbolo {
+
+namespace {
+
+// Collects bytes in a buffer that stays in the processor's cache and hands
+// each full buffer to the device: a big text needs no buffer of its size,
+// and the device gets few large writes.
+class ChunkedOutput {
+public:
+    static constexpr qsizetype kCapacity = 256 * 1024;
+
+    explicit ChunkedOutput(QIODevice* device) : device_(device)
+    {
+        buffer_.resize(kCapacity);
+        cur_ = buffer_.data();
+    }
+
+    // Room for BYTES more bytes.
+    char* room(qsizetype bytes)
+    {
+        if (buffer_.constData() + buffer_.size() - cur_ < bytes) {
+            flush();
+            if (buffer_.size() < bytes) {
+                buffer_.resize(bytes);
+                cur_ = buffer_.data();
+            }
+        }
+        return cur_;
+    }
+    void advance(char* to) { cur_ = to; }
+
+    // Writes what is left; false when any write failed.
+    bool finish()
+    {
+        flush();
+        return ok_;
+    }
+
+private:
+    void flush()
+    {
+        const qsizetype n = cur_ - buffer_.constData();
+        if (n > 0 && ok_ && device_->write(buffer_.constData(), n) != n)
+            ok_ = false;
+        cur_ = buffer_.data();
+    }
+
+    QIODevice* device_;
+    QByteArray buffer_;
+    char* cur_ = nullptr;
+    bool ok_ = true;
+};
+
+// Characters per block: each block gets room for the most its characters
+// can become, so that the walks check no room inside a block.
+constexpr qsizetype kBlock = 4096;
+// Bytes a vector store may write past the last byte it means.
+constexpr qsizetype kSlack = 32;
+
+// ---- Result.txt ------------------------------------------------------------
+
+constexpr qsizetype kTextMaxBytesPerChar = 3;  // a pair: four bytes for two
+
+// One character (or a pair) at I in UTF-8, CR LF for a line feed.
+inline char* TextChar(const char16_t* p, qsizetype& i, qsizetype n, char* cur)
+{
+    char16_t c = p[i];
+    if (c < 0x80) {
+        if (c == u'\n')
+            *cur++ = '\r';
+        *cur++ = char(c);
+        ++i;
+        return cur;
+    }
+    if (c < 0x800) {
+        *cur++ = char(0xC0 | (c >> 6));
+        *cur++ = char(0x80 | (c & 0x3F));
+        ++i;
+        return cur;
+    }
+    if (QChar::isSurrogate(c)) {
+        if (QChar::isHighSurrogate(c) && i + 1 < n && QChar::isLowSurrogate(p[i + 1])) {
+            const char32_t cp = QChar::surrogateToUcs4(c, p[i + 1]);
+            *cur++ = char(0xF0 | (cp >> 18));
+            *cur++ = char(0x80 | ((cp >> 12) & 0x3F));
+            *cur++ = char(0x80 | ((cp >> 6) & 0x3F));
+            *cur++ = char(0x80 | (cp & 0x3F));
+            i += 2;
+            return cur;
+        }
+        c = QChar::ReplacementCharacter;  // a half of a pair standing alone
+    }
+    *cur++ = char(0xE0 | (c >> 12));
+    *cur++ = char(0x80 | ((c >> 6) & 0x3F));
+    *cur++ = char(0x80 | (c & 0x3F));
+    ++i;
+    return cur;
+}
+
+#if VERBOLO_EXPORT_X86
+// Sixteen ASCII characters, none a line feed: their bytes in one store.
+inline bool TextAscii16(const char16_t* p, char* cur)
+{
+    const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 8));
+    const __m128i high = _mm_and_si128(_mm_or_si128(a, b), _mm_set1_epi16(short(0xFF80)));
+    const __m128i lf = _mm_set1_epi16('\n');
+    const __m128i bad = _mm_or_si128(_mm_cmpeq_epi16(a, lf), _mm_cmpeq_epi16(b, lf));
+    if (_mm_movemask_epi8(_mm_cmpeq_epi16(high, _mm_setzero_si128())) != 0xFFFF || _mm_movemask_epi8(bad) != 0)
+        return false;
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(cur), _mm_packus_epi16(a, b));
+    return true;
+}
+
+// For four characters of one, two or three bytes each, held as 32-bit
+// lanes with their bytes in order: the shuffle that packs the bytes
+// together, and how many there are. Indexed by the lanes of two or more
+// bytes (low four bits) and those of three (high four bits).
+struct Compact {
+    std::array<std::uint8_t, 16> shuffle;
+    std::uint8_t length;
+};
+
+constexpr std::array<Compact, 256> MakeCompact()
+{
+    std::array<Compact, 256> table{};
+    for (int index = 0; index < 256; ++index) {
+        Compact& t = table[index];
+        t.shuffle.fill(0x80);
+        int out = 0;
+        for (int lane = 0; lane < 4; ++lane) {
+            const int length = 1 + ((index >> lane) & 1) + ((index >> (lane + 4)) & 1);
+            for (int b = 0; b < length; ++b)
+                t.shuffle[out++] = std::uint8_t(4 * lane + b);
+        }
+        t.length = std::uint8_t(out);
+    }
+    return table;
+}
+constexpr std::array<Compact, 256> kCompact = MakeCompact();
+
+// Eight characters of three bytes each: the bytes of each taken from the
+// register of first and second bytes (A: 0-7 first, 8-15 second) and the
+// register of third bytes (B).
+constexpr std::array<std::uint8_t, 32> MakeThreeShuffle(bool fromA)
+{
+    std::array<std::uint8_t, 32> m{};
+    for (int j = 0; j < 24; ++j) {
+        const int lane = j / 3, part = j % 3;
+        if (fromA)
+            m[j] = part == 2 ? 0x80 : std::uint8_t(part * 8 + lane);
+        else
+            m[j] = part == 2 ? std::uint8_t(lane) : 0x80;
+    }
+    for (int j = 24; j < 32; ++j)
+        m[j] = 0x80;
+    return m;
+}
+constexpr std::array<std::uint8_t, 32> kThreeFromA = MakeThreeShuffle(true);
+constexpr std::array<std::uint8_t, 32> kThreeFromB = MakeThreeShuffle(false);
+
+__attribute__((target("ssse3"))) inline __m128i Select(__m128i mask, __m128i a, __m128i b)
+{
+    return _mm_or_si128(_mm_and_si128(mask, a), _mm_andnot_si128(mask, b));
+}
+
+// Four characters in 32-bit lanes, none a half of a pair: their UTF-8.
+__attribute__((target("ssse3"))) inline char* TextFour(__m128i c, char* cur)
+{
+    const __m128i low6 = _mm_set1_epi32(0x3F), cont = _mm_set1_epi32(0x80);
+    const __m128i lf = _mm_cmpeq_epi32(c, _mm_set1_epi32('\n'));
+    const __m128i two = _mm_cmpgt_epi32(c, _mm_set1_epi32(0x7F));
+    const __m128i three = _mm_cmpgt_epi32(c, _mm_set1_epi32(0x7FF));
+    const __m128i last = _mm_or_si128(_mm_and_si128(c, low6), cont);
+    const __m128i middle = _mm_or_si128(_mm_and_si128(_mm_srli_epi32(c, 6), low6), cont);
+    const __m128i asTwo = _mm_or_si128(_mm_or_si128(_mm_srli_epi32(c, 6), _mm_set1_epi32(0xC0)), _mm_slli_epi32(last, 8));
+    const __m128i asThree = _mm_or_si128(_mm_or_si128(_mm_srli_epi32(c, 12), _mm_set1_epi32(0xE0)),
+                                         _mm_or_si128(_mm_slli_epi32(middle, 8), _mm_slli_epi32(last, 16)));
+    const __m128i bytes = Select(three, asThree, Select(two, asTwo, Select(lf, _mm_set1_epi32(0x0A0D), c)));
+    const int index = _mm_movemask_ps(_mm_castsi128_ps(_mm_or_si128(two, lf)))
+                      | (_mm_movemask_ps(_mm_castsi128_ps(three)) << 4);
+    const Compact& t = kCompact[index];
+    const __m128i packed = _mm_shuffle_epi8(bytes, _mm_loadu_si128(reinterpret_cast<const __m128i*>(t.shuffle.data())));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(cur), packed);
+    return cur + t.length;
+}
+
+// Eight characters at P, none a half of a pair: their UTF-8. Returns null
+// when one of them is a half of a pair.
+__attribute__((target("ssse3"))) inline char* TextEight(const char16_t* p, char* cur)
+{
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    const __m128i top = _mm_and_si128(v, _mm_set1_epi16(short(0xF800)));
+    if (_mm_movemask_epi8(_mm_cmpeq_epi16(top, _mm_set1_epi16(short(0xD800)))) != 0)
+        return nullptr;
+    if (_mm_movemask_epi8(_mm_cmpeq_epi16(top, _mm_setzero_si128())) == 0) {
+        // All of three bytes.
+        const __m128i low6 = _mm_set1_epi16(0x3F), cont = _mm_set1_epi16(0x80);
+        const __m128i first = _mm_or_si128(_mm_srli_epi16(v, 12), _mm_set1_epi16(0xE0));
+        const __m128i second = _mm_or_si128(_mm_and_si128(_mm_srli_epi16(v, 6), low6), cont);
+        const __m128i third = _mm_or_si128(_mm_and_si128(v, low6), cont);
+        const __m128i a = _mm_packus_epi16(first, second);
+        const __m128i b = _mm_packus_epi16(third, third);
+        const auto mask = [](const std::array<std::uint8_t, 32>& m, int at) {
+            return _mm_loadu_si128(reinterpret_cast<const __m128i*>(m.data() + at));
+        };
+        const __m128i out0 = _mm_or_si128(_mm_shuffle_epi8(a, mask(kThreeFromA, 0)), _mm_shuffle_epi8(b, mask(kThreeFromB, 0)));
+        const __m128i out1 = _mm_or_si128(_mm_shuffle_epi8(a, mask(kThreeFromA, 16)), _mm_shuffle_epi8(b, mask(kThreeFromB, 16)));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(cur), out0);
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(cur + 16), out1);
+        return cur + 24;
+    }
+    cur = TextFour(_mm_unpacklo_epi16(v, _mm_setzero_si128()), cur);
+    return TextFour(_mm_unpackhi_epi16(v, _mm_setzero_si128()), cur);
+}
+
+// The characters from I up to TO (a pair may reach one further), sixteen
+// and eight at a time, then one by one.
+__attribute__((target("ssse3"))) qsizetype TextBlockSsse3(const char16_t* p, qsizetype i, qsizetype to,
+                                                          qsizetype n, char*& cur)
+{
+    char* out = cur;
+    while (i + 16 <= to) {
+        if (TextAscii16(p + i, out)) {
+            out += 16;
+            i += 16;
+            continue;
+        }
+        for (const qsizetype stop = i + 16; i + 8 <= stop;) {
+            if (char* next = TextEight(p + i, out)) {
+                out = next;
+                i += 8;
+            } else {
+                for (const qsizetype pairStop = i + 8; i < pairStop;)
+                    out = TextChar(p, i, n, out);
+            }
+        }
+    }
+    while (i < to)
+        out = TextChar(p, i, n, out);
+    cur = out;
+    return i;
+}
+#endif
+
+qsizetype TextBlockPlain(const char16_t* p, qsizetype i, qsizetype to, qsizetype n, char*& cur)
+{
+    char* out = cur;
+#if VERBOLO_EXPORT_X86
+    while (i + 16 <= to) {
+        if (TextAscii16(p + i, out)) {
+            out += 16;
+            i += 16;
+            continue;
+        }
+        for (const qsizetype stop = i + 16; i < stop;)
+            out = TextChar(p, i, n, out);
+    }
+#endif
+    while (i < to)
+        out = TextChar(p, i, n, out);
+    cur = out;
+    return i;
+}
+
+using TextBlock = qsizetype (*)(const char16_t*, qsizetype, qsizetype, qsizetype, char*&);
+
+TextBlock ChooseTextBlock()
+{
+#if VERBOLO_EXPORT_X86
+    if (__builtin_cpu_supports("ssse3"))
+        return TextBlockSsse3;
+#endif
+    return TextBlockPlain;
+}
+
+// ---- Result.htm's body -----------------------------------------------------
+
+// "&#1114111;" is the longest a character becomes: ten bytes.
+constexpr qsizetype kBodyMaxBytesPerChar = 12;
+
+inline char* Put(char* cur, std::string_view s)
+{
+    std::memcpy(cur, s.data(), s.size());
+    return cur + s.size();
+}
+
+inline char* PutReference(char* cur, char32_t cp)
+{
+    *cur++ = '&';
+    *cur++ = '#';
+    cur = std::to_chars(cur, cur + 8, std::uint32_t(cp)).ptr;
+    *cur++ = ';';
+    return cur;
+}
+
+// The bytes of an entry of one to three bytes, and as many more as fit in
+// four; the caller keeps as many as the entry holds.
+inline void PutEntry(char* cur, std::uint32_t e)
+{
+    if constexpr (std::endian::native == std::endian::little) {
+        std::memcpy(cur, &e, 4);
+    } else {
+        cur[0] = char(e);
+        cur[1] = char(e >> 8);
+        cur[2] = char(e >> 16);
+    }
+}
+
+class BodyWriter {
+public:
+    BodyWriter(QIODevice* device, const QString& charset)
+        : table_(ResultCharsetTable::forCharset(charset)), out_(device)
+    {
+    }
+
+    bool write(QStringView text)
+    {
+        const char16_t* p = text.utf16();
+        const qsizetype n = text.size();
+        for (qsizetype from = 0; from < n;) {
+            const qsizetype to = std::min(n, from + kBlock);
+            char* cur = out_.room((to - from) * kBodyMaxBytesPerChar + kSlack);
+            const qsizetype i = block(p, from, to, n, cur);
+            out_.advance(cur);
+            if (i < 0)
+                break;  // Ctrl+Z: the page ends here
+            from = i;   // a pair at the end of the block reaches one further
+        }
+        return out_.finish();
+    }
+
+private:
+    // The characters from I up to TO; the position reached, or -1 at the
+    // end of the page.
+    qsizetype block(const char16_t* p, qsizetype i, qsizetype to, qsizetype n, char*& cur)
+    {
+        // Kept in locals: the bytes written through OUT could otherwise be
+        // any of the members.
+        const std::atomic<std::uint32_t>* const entries = table_.entries();
+        char* out = cur;
+#if VERBOLO_EXPORT_X86
+        const bool ascii = table_.asciiSame(), latin1 = table_.latin1Same();
+        while (ascii && i + 16 <= to) {
+            if (Same16(p + i, latin1, out)) {
+                out += 16;
+                i += 16;
+                continue;
+            }
+            for (const qsizetype stop = i + 16; i < stop;) {
+                const std::uint32_t e = entries[p[i]].load(std::memory_order_relaxed);
+                const unsigned length = ResultCharsetTable::tagOf(e);
+                if (length - 1 < 3) {
+                    PutEntry(out, e);
+                    out += length;
+                    ++i;
+                    continue;
+                }
+                const Step step = special(p, i, n, out);
+                if (!step.out) {
+                    cur = out;
+                    return -1;
+                }
+                out = step.out;
+                i = step.i;
+            }
+        }
+#endif
+        while (i < to) {
+            const std::uint32_t e = entries[p[i]].load(std::memory_order_relaxed);
+            const unsigned length = ResultCharsetTable::tagOf(e);
+            if (length - 1 < 3) {
+                PutEntry(out, e);
+                out += length;
+                ++i;
+                continue;
+            }
+            const Step step = special(p, i, n, out);
+            if (!step.out) {
+                cur = out;
+                return -1;
+            }
+            out = step.out;
+            i = step.i;
+        }
+        cur = out;
+        return i;
+    }
+
+#if VERBOLO_EXPORT_X86
+    // Sixteen characters that the set writes as their own bytes: ASCII (and
+    // 0xA0 to 0xFF when LATIN1) other than those written specially.
+    static bool Same16(const char16_t* p, bool latin1, char* cur)
+    {
+        const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 8));
+        const __m128i zero = _mm_setzero_si128();
+        __m128i bad;
+        if (latin1) {
+            // Above 0xFF, or 0x80 to 0x9F.
+            const __m128i above = _mm_and_si128(_mm_or_si128(a, b), _mm_set1_epi16(short(0xFF00)));
+            const __m128i c1 = _mm_set1_epi16(0x80), c1Mask = _mm_set1_epi16(short(0xFFE0));
+            bad = _mm_or_si128(_mm_cmpeq_epi16(_mm_and_si128(a, c1Mask), c1), _mm_cmpeq_epi16(_mm_and_si128(b, c1Mask), c1));
+            bad = _mm_or_si128(bad, _mm_andnot_si128(_mm_cmpeq_epi16(above, zero), _mm_set1_epi16(-1)));
+        } else {
+            const __m128i above = _mm_and_si128(_mm_or_si128(a, b), _mm_set1_epi16(short(0xFF80)));
+            bad = _mm_andnot_si128(_mm_cmpeq_epi16(above, zero), _mm_set1_epi16(-1));
+        }
+        const auto any = [&](short special) {
+            const __m128i s = _mm_set1_epi16(special);
+            return _mm_or_si128(_mm_cmpeq_epi16(a, s), _mm_cmpeq_epi16(b, s));
+        };
+        bad = _mm_or_si128(_mm_or_si128(bad, _mm_or_si128(any('&'), any('<'))),
+                           _mm_or_si128(_mm_or_si128(any('>'), any('\n')), any(0x1A)));
+        if (_mm_movemask_epi8(bad) != 0)
+            return false;
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(cur), _mm_packus_epi16(a, b));
+        return true;
+    }
+#endif
+
+    struct Step {
+        char* out;    // null at Ctrl+Z
+        qsizetype i;  // the next character
+    };
+
+    // A character at I that is not written from its bytes in the table,
+    // written at OUT.
+    Q_NEVER_INLINE Step special(const char16_t* p, qsizetype i, qsizetype n, char* out)
+    {
+        const char16_t c = p[i];
+        const std::uint32_t e = table_.entry(c);
+        switch (ResultCharsetTable::tagOf(e)) {
+        case 1:
+        case 2:
+        case 3:
+            PutEntry(out, e);
+            return {out + ResultCharsetTable::tagOf(e), i + 1};
+        case ResultCharsetTable::Escape:
+            return {Put(out, c == u'&' ? "&amp;" : c == u'<' ? "&lt;" : "&gt;"), i + 1};
+        case ResultCharsetTable::Break:
+            return {Put(out, "<br>\r\n"), i + 1};
+        case ResultCharsetTable::End:
+            return {nullptr, i};
+        case ResultCharsetTable::Lacks:
+            // A control character that no reference shows as itself
+            // becomes the replacement character.
+            return {PutReference(out, ReferenceMisread(c) ? 0xFFFD : c), i + 1};
+        case ResultCharsetTable::Long:
+            return {putBytes(out, QStringView(&p[i], 1), c), i + 1};
+        default:
+            break;
+        }
+        if (!(QChar::isHighSurrogate(c) && i + 1 < n && QChar::isLowSurrogate(p[i + 1]))) {
+            return {PutReference(out, 0xFFFD), i + 1};  // a lone half of a pair: no character at all
+        }
+        const char32_t cp = QChar::surrogateToUcs4(c, p[i + 1]);
+        return {putBytes(out, QStringView(&p[i], 2), cp), i + 2};
+    }
+
+    // The bytes of S (one character) in the set, or its reference when the
+    // set lacks it. Such characters are rare: their bytes are kept for this
+    // export only.
+    char* putBytes(char* out, QStringView s, char32_t cp)
+    {
+        auto it = others_.constFind(cp);
+        if (it == others_.constEnd())
+            it = others_.insert(cp, table_.bytesOf(s));
+        const QByteArray& bytes = it.value();
+        if (bytes.isEmpty())
+            return PutReference(out, cp);
+        if (bytes.size() <= kBodyMaxBytesPerChar) {
+            std::memcpy(out, bytes.constData(), bytes.size());
+            return out + bytes.size();
+        }
+        // Longer than the room a character has: through the buffer.
+        out_.advance(out);
+        char* at = out_.room(bytes.size());
+        std::memcpy(at, bytes.constData(), bytes.size());
+        out_.advance(at + bytes.size());
+        return out_.room(kBlock * kBodyMaxBytesPerChar + kSlack);
+    }
+
+    const ResultCharsetTable& table_;
+    ChunkedOutput out_;
+    QHash<char32_t, QByteArray> others_;
+};
+
+} // namespace
+
+bool WriteResultText(QIODevice* device, QStringView paneText)
+{
+    static const TextBlock textBlock = ChooseTextBlock();
+    ChunkedOutput out(device);
+    const char16_t* p = paneText.utf16();
+    const qsizetype n = paneText.size();
+    for (qsizetype from = 0; from < n;) {
+        const qsizetype to = std::min(n, from + kBlock);
+        char* cur = out.room((to - from) * kTextMaxBytesPerChar + kSlack);
+        from = textBlock(p, from, to, n, cur);  // a pair at the end reaches one further
+        out.advance(cur);
+    }
+    return out.finish();
+}
+
+bool WriteResultBody(QIODevice* device, QStringView paneText, const QString& charset)
+{
+    return BodyWriter(device, charset).write(paneText);
+}
+
+} // namespace verbolo
