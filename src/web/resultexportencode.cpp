@@ -6,12 +6,13 @@
 #include <QHash>
 #include <QIODevice>
 
+#include <algorithm>
 #include <array>
+#include <atomic>
 #include <bit>
 #include <charconv>
 #include <cstdint>
 #include <cstring>
-#include <string_view>
 
 #if defined(__x86_64__) && defined(__GNUC__)
 #define VERBOLO_EXPORT_X86 1
@@ -205,6 +206,44 @@ __attribute__((target("ssse3"))) inline char* TextFour(__m128i c, char* cur)
     return cur + t.length;
 }
 
+// For eight characters of one or two bytes each, held as 16-bit lanes with
+// their bytes in order: the shuffle that packs the bytes together, and how
+// many there are. Indexed by the lanes of one byte.
+constexpr std::array<Compact, 256> MakeCompactTwo()
+{
+    std::array<Compact, 256> table{};
+    for (int index = 0; index < 256; ++index) {
+        Compact& t = table[index];
+        t.shuffle.fill(0x80);
+        int out = 0;
+        for (int lane = 0; lane < 8; ++lane) {
+            t.shuffle[out++] = std::uint8_t(2 * lane);
+            if (!((index >> lane) & 1))
+                t.shuffle[out++] = std::uint8_t(2 * lane + 1);
+        }
+        t.length = std::uint8_t(out);
+    }
+    return table;
+}
+constexpr std::array<Compact, 256> kCompactTwo = MakeCompactTwo();
+
+// Eight characters below 0x800: their UTF-8, a line feed as CR LF.
+__attribute__((target("ssse3"))) inline char* TextTwo(__m128i v, char* cur)
+{
+    const __m128i lf = _mm_cmpeq_epi16(v, _mm_set1_epi16('\n'));
+    const __m128i one = _mm_andnot_si128(lf, _mm_cmpeq_epi16(_mm_and_si128(v, _mm_set1_epi16(short(0xFF80))),
+                                                             _mm_setzero_si128()));
+    const __m128i asTwo = _mm_or_si128(_mm_or_si128(_mm_srli_epi16(v, 6), _mm_set1_epi16(0xC0)),
+                                       _mm_slli_epi16(_mm_or_si128(_mm_and_si128(v, _mm_set1_epi16(0x3F)),
+                                                                   _mm_set1_epi16(0x80)), 8));
+    const __m128i bytes = Select(one, v, Select(lf, _mm_set1_epi16(0x0A0D), asTwo));
+    const int index = _mm_movemask_epi8(_mm_packs_epi16(one, _mm_setzero_si128()));
+    const Compact& t = kCompactTwo[index];
+    const __m128i packed = _mm_shuffle_epi8(bytes, _mm_loadu_si128(reinterpret_cast<const __m128i*>(t.shuffle.data())));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(cur), packed);
+    return cur + t.length;
+}
+
 // Eight characters at P, none a half of a pair: their UTF-8. Returns null
 // when one of them is a half of a pair.
 __attribute__((target("ssse3"))) inline char* TextEight(const char16_t* p, char* cur)
@@ -230,8 +269,58 @@ __attribute__((target("ssse3"))) inline char* TextEight(const char16_t* p, char*
         _mm_storel_epi64(reinterpret_cast<__m128i*>(cur + 16), out1);
         return cur + 24;
     }
+    if (_mm_movemask_epi8(_mm_cmpeq_epi16(top, _mm_setzero_si128())) == 0xFFFF)
+        return TextTwo(v, cur);
     cur = TextFour(_mm_unpacklo_epi16(v, _mm_setzero_si128()), cur);
     return TextFour(_mm_unpackhi_epi16(v, _mm_setzero_si128()), cur);
+}
+
+// Sixteen characters at P, none a half of a pair: their UTF-8, each in a
+// 32-bit lane, the lanes' bytes then packed together (up to 64 bytes are
+// written). Null when one of them is a half of a pair.
+__attribute__((target("avx512f,avx512bw,avx512vbmi2"))) inline char* TextSixteen(const char16_t* p, char* cur)
+{
+    const __m512i c = _mm512_maskz_cvtepu16_epi32(0xFFFF, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p)));
+    if (_mm512_cmpeq_epi32_mask(_mm512_and_si512(c, _mm512_set1_epi32(0xF800)), _mm512_set1_epi32(0xD800)))
+        return nullptr;
+    const __mmask16 lf = _mm512_cmpeq_epi32_mask(c, _mm512_set1_epi32('\n'));
+    const __mmask16 two = _mm512_cmpgt_epu32_mask(c, _mm512_set1_epi32(0x7F));
+    const __mmask16 three = _mm512_cmpgt_epu32_mask(c, _mm512_set1_epi32(0x7FF));
+    const __m512i last = _mm512_or_si512(_mm512_and_si512(c, _mm512_set1_epi32(0x3F)), _mm512_set1_epi32(0x80));
+    const __m512i middle = _mm512_or_si512(_mm512_and_si512(_mm512_maskz_srli_epi32(0xFFFF, c, 6), _mm512_set1_epi32(0x3F)), _mm512_set1_epi32(0x80));
+    const __m512i asTwo = _mm512_or_si512(_mm512_or_si512(_mm512_maskz_srli_epi32(0xFFFF, c, 6), _mm512_set1_epi32(0xC0)), _mm512_maskz_slli_epi32(0xFFFF, last, 8));
+    const __m512i asThree = _mm512_or_si512(_mm512_or_si512(_mm512_maskz_srli_epi32(0xFFFF, c, 12), _mm512_set1_epi32(0xE0)),
+                                            _mm512_or_si512(_mm512_maskz_slli_epi32(0xFFFF, middle, 8), _mm512_maskz_slli_epi32(0xFFFF, last, 16)));
+    __m512i bytes = _mm512_mask_mov_epi32(c, lf, _mm512_set1_epi32(0x0A0D));
+    bytes = _mm512_mask_mov_epi32(bytes, two, asTwo);
+    bytes = _mm512_mask_mov_epi32(bytes, three, asThree);
+    __m512i count = _mm512_mask_add_epi32(_mm512_set1_epi32(1), __mmask16(two | lf), _mm512_set1_epi32(1), _mm512_set1_epi32(1));
+    count = _mm512_mask_add_epi32(count, three, count, _mm512_set1_epi32(1));
+    // Each lane's count in all its four bytes: keep the bytes below it.
+    const __m512i counts = _mm512_mullo_epi32(count, _mm512_set1_epi32(0x01010101));
+    const std::uint64_t keep = _mm512_cmplt_epu8_mask(_mm512_set1_epi32(0x03020100), counts);
+    _mm512_storeu_si512(cur, _mm512_maskz_compress_epi8(keep, bytes));
+    return cur + std::popcount(keep);
+}
+
+__attribute__((target("avx512f,avx512bw,avx512vbmi2"))) qsizetype TextBlockAvx512(const char16_t* p, qsizetype i,
+                                                                                 qsizetype to, qsizetype n,
+                                                                                 char*& cur)
+{
+    char* out = cur;
+    while (i + 16 <= to) {
+        if (char* next = TextSixteen(p + i, out)) {
+            out = next;
+            i += 16;
+            continue;
+        }
+        for (const qsizetype stop = i + 16; i < stop;)
+            out = TextChar(p, i, n, out);
+    }
+    while (i < to)
+        out = TextChar(p, i, n, out);
+    cur = out;
+    return i;
 }
 
 // The characters from I up to TO (a pair may reach one further), sixteen
@@ -285,25 +374,38 @@ qsizetype TextBlockPlain(const char16_t* p, qsizetype i, qsizetype to, qsizetype
 
 using TextBlock = qsizetype (*)(const char16_t*, qsizetype, qsizetype, qsizetype, char*&);
 
-TextBlock ChooseTextBlock()
+ExportInstructions Detect()
 {
 #if VERBOLO_EXPORT_X86
+    if (__builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw")
+        && __builtin_cpu_supports("avx512vbmi2"))
+        return ExportInstructions::Avx512;
     if (__builtin_cpu_supports("ssse3"))
+        return ExportInstructions::Ssse3;
+#endif
+    return ExportInstructions::Plain;
+}
+
+std::atomic<ExportInstructions> gInstructions{Detect()};
+
+TextBlock ChooseTextBlock(ExportInstructions level)
+{
+#if VERBOLO_EXPORT_X86
+    if (level == ExportInstructions::Avx512)
+        return TextBlockAvx512;
+    if (level == ExportInstructions::Ssse3)
         return TextBlockSsse3;
+#else
+    Q_UNUSED(level);
 #endif
     return TextBlockPlain;
 }
 
 // ---- Result.htm's body -----------------------------------------------------
 
-// "&#1114111;" is the longest a character becomes: ten bytes.
+// "&#1114111;" is the longest a character becomes: ten bytes; eight more
+// may be written past it (an entry is stored whole).
 constexpr qsizetype kBodyMaxBytesPerChar = 12;
-
-inline char* Put(char* cur, std::string_view s)
-{
-    std::memcpy(cur, s.data(), s.size());
-    return cur + s.size();
-}
 
 inline char* PutReference(char* cur, char32_t cp)
 {
@@ -314,23 +416,23 @@ inline char* PutReference(char* cur, char32_t cp)
     return cur;
 }
 
-// The bytes of an entry of one to three bytes, and as many more as fit in
-// four; the caller keeps as many as the entry holds.
-inline void PutEntry(char* cur, std::uint32_t e)
+// The bytes of an entry, and as many more as make eight; the caller keeps
+// as many as the entry holds.
+inline void PutEntry(char* cur, std::uint64_t e)
 {
     if constexpr (std::endian::native == std::endian::little) {
-        std::memcpy(cur, &e, 4);
+        std::memcpy(cur, &e, 8);
     } else {
-        cur[0] = char(e);
-        cur[1] = char(e >> 8);
-        cur[2] = char(e >> 16);
+        for (unsigned k = 0; k < ResultCharsetTable::kMaxBytes; ++k)
+            cur[k] = char(e >> (8 * k));
     }
 }
 
 class BodyWriter {
 public:
     BodyWriter(QIODevice* device, const QString& charset)
-        : table_(ResultCharsetTable::forCharset(charset)), out_(device)
+        : table_(ResultCharsetTable::forCharset(charset)), out_(device),
+          gather_(gInstructions.load(std::memory_order_relaxed) == ExportInstructions::Avx512)
     {
     }
 
@@ -351,45 +453,116 @@ public:
     }
 
 private:
+    struct Step {
+        char* out;    // null at Ctrl+Z
+        qsizetype i;  // the next character
+    };
+
     // The characters from I up to TO; the position reached, or -1 at the
     // end of the page.
     qsizetype block(const char16_t* p, qsizetype i, qsizetype to, qsizetype n, char*& cur)
     {
+#if VERBOLO_EXPORT_X86
+        if (gather_)
+            return blockGather(p, i, to, n, cur);
+#endif
         // Kept in locals: the bytes written through OUT could otherwise be
         // any of the members.
-        const std::atomic<std::uint32_t>* const entries = table_.entries();
+        const std::atomic<std::uint64_t>* const entries = table_.entries();
         char* out = cur;
 #if VERBOLO_EXPORT_X86
         const bool ascii = table_.asciiSame(), latin1 = table_.latin1Same();
         while (ascii && i + 16 <= to) {
-            if (Same16(p + i, latin1, out)) {
-                out += 16;
-                i += 16;
+            const int same = Same16(p + i, latin1, out);
+            out += same;
+            i += same;
+            if (same == 16)
                 continue;
-            }
-            for (const qsizetype stop = i + 16; i < stop;) {
-                const std::uint32_t e = entries[p[i]].load(std::memory_order_relaxed);
-                const unsigned length = ResultCharsetTable::tagOf(e);
-                if (length - 1 < 3) {
-                    PutEntry(out, e);
-                    out += length;
-                    ++i;
-                    continue;
-                }
-                const Step step = special(p, i, n, out);
-                if (!step.out) {
-                    cur = out;
-                    return -1;
-                }
-                out = step.out;
-                i = step.i;
+            // The next sixteen one by one: where one character breaks a
+            // group, more tend to follow (markup, a text in another script).
+            if (!fromTable(entries, p, i, std::min(to, i + 16), n, out)) {
+                cur = out;
+                return -1;
             }
         }
 #endif
-        while (i < to) {
-            const std::uint32_t e = entries[p[i]].load(std::memory_order_relaxed);
+        const bool more = fromTable(entries, p, i, to, n, out);
+        cur = out;
+        return more ? i : -1;
+    }
+
+#if VERBOLO_EXPORT_X86
+    // The same walk on processors with AVX-512: eight characters' entries
+    // fetched at once and their bytes packed together. In Latin-1 the
+    // characters written as they are go sixteen at a time first.
+    __attribute__((target("avx512f,avx512bw,avx512vbmi2"))) qsizetype blockGather(const char16_t* p, qsizetype i,
+                                                                                   qsizetype to, qsizetype n,
+                                                                                   char*& cur)
+    {
+        const std::atomic<std::uint64_t>* const entries = table_.entries();
+        const bool latin1 = table_.latin1Same();
+        char* out = cur;
+        while (i + 16 <= to) {
+            if (latin1) {
+                const int same = Same16(p + i, true, out);
+                out += same;
+                i += same;
+                if (same == 16)
+                    continue;
+            }
+            for (const qsizetype stop = std::min(to, i + 16); i + 8 <= stop;) {
+                if (Gather8(entries, p + i, out)) {
+                    i += 8;
+                } else if (!fromTable(entries, p, i, i + 8, n, out)) {
+                    cur = out;
+                    return -1;
+                }
+            }
+        }
+        const bool more = fromTable(entries, p, i, to, n, out);
+        cur = out;
+        return more ? i : -1;
+    }
+
+    // Eight characters whose entries all hold bytes: those bytes, packed, at
+    // OUT, which moves past them (up to 64 bytes are written). False, and
+    // nothing written, when one has none.
+    __attribute__((target("avx512f,avx512bw,avx512vbmi2"))) static bool Gather8(
+        const std::atomic<std::uint64_t>* entries, const char16_t* p, char*& out)
+    {
+        static_assert(sizeof(std::atomic<std::uint64_t>) == 8);
+        // (The masked forms: the plain ones start from an undefined register.)
+        const __m512i index = _mm512_maskz_cvtepu16_epi64(0xFF, _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)));
+        const __m512i e = _mm512_mask_i64gather_epi64(_mm512_setzero_si512(), 0xFF, index,
+                                                      static_cast<const void*>(entries), 8);
+        // Each entry's count (its top byte) in all its eight bytes.
+        const __m512i toCount = _mm512_set_epi64(0x0F0F0F0F0F0F0F0F, 0x0707070707070707, 0x0F0F0F0F0F0F0F0F,
+                                                 0x0707070707070707, 0x0F0F0F0F0F0F0F0F, 0x0707070707070707,
+                                                 0x0F0F0F0F0F0F0F0F, 0x0707070707070707);
+        const __m512i count = _mm512_shuffle_epi8(e, toCount);
+        const std::uint64_t bytes = _mm512_cmplt_epu8_mask(_mm512_sub_epi8(count, _mm512_set1_epi8(1)),
+                                                           _mm512_set1_epi8(char(ResultCharsetTable::kMaxBytes)));
+        if (bytes != ~std::uint64_t(0))
+            return false;
+        const std::uint64_t keep = _mm512_cmplt_epu8_mask(_mm512_set1_epi64(0x0706050403020100), count);
+        _mm512_storeu_si512(out, _mm512_maskz_compress_epi8(keep, e));
+        out += std::popcount(keep);
+        return true;
+    }
+#endif
+
+    // The characters from I up to STOP (a pair may reach one further), one
+    // by one. False at Ctrl+Z.
+    Q_ALWAYS_INLINE bool fromTable(const std::atomic<std::uint64_t>* entries, const char16_t* p, qsizetype& at,
+                                   qsizetype stop, qsizetype n, char*& cur)
+    {
+        qsizetype i = at;
+        char* out = cur;
+        bool more = true;
+        while (i < stop) {
+            const std::uint64_t e = entries[p[i]].load(std::memory_order_relaxed);
             const unsigned length = ResultCharsetTable::tagOf(e);
-            if (length - 1 < 3) {
+            if (length - 1 < ResultCharsetTable::kMaxBytes) {
                 PutEntry(out, e);
                 out += length;
                 ++i;
@@ -397,69 +570,59 @@ private:
             }
             const Step step = special(p, i, n, out);
             if (!step.out) {
-                cur = out;
-                return -1;
+                more = false;
+                break;
             }
             out = step.out;
             i = step.i;
         }
+        at = i;
         cur = out;
-        return i;
+        return more;
     }
 
 #if VERBOLO_EXPORT_X86
-    // Sixteen characters that the set writes as their own bytes: ASCII (and
-    // 0xA0 to 0xFF when LATIN1) other than those written specially.
-    static bool Same16(const char16_t* p, bool latin1, char* cur)
+    // Of sixteen characters, how many from the first the set writes as their
+    // own bytes: ASCII (and 0xA0 to 0xFF when LATIN1) but "&", "<", ">", the
+    // line feed and Ctrl+Z. Their bytes are written at CUR, and up to
+    // sixteen bytes more.
+    static int Same16(const char16_t* p, bool latin1, char* cur)
     {
         const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
         const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 8));
-        const __m128i zero = _mm_setzero_si128();
-        __m128i bad;
-        if (latin1) {
-            // Above 0xFF, or 0x80 to 0x9F.
-            const __m128i above = _mm_and_si128(_mm_or_si128(a, b), _mm_set1_epi16(short(0xFF00)));
-            const __m128i c1 = _mm_set1_epi16(0x80), c1Mask = _mm_set1_epi16(short(0xFFE0));
-            bad = _mm_or_si128(_mm_cmpeq_epi16(_mm_and_si128(a, c1Mask), c1), _mm_cmpeq_epi16(_mm_and_si128(b, c1Mask), c1));
-            bad = _mm_or_si128(bad, _mm_andnot_si128(_mm_cmpeq_epi16(above, zero), _mm_set1_epi16(-1)));
-        } else {
-            const __m128i above = _mm_and_si128(_mm_or_si128(a, b), _mm_set1_epi16(short(0xFF80)));
-            bad = _mm_andnot_si128(_mm_cmpeq_epi16(above, zero), _mm_set1_epi16(-1));
-        }
-        const auto any = [&](short special) {
-            const __m128i s = _mm_set1_epi16(special);
-            return _mm_or_si128(_mm_cmpeq_epi16(a, s), _mm_cmpeq_epi16(b, s));
+        const auto other = [latin1](__m128i v) {
+            const __m128i zero = _mm_setzero_si128();
+            __m128i bad;
+            if (latin1) {
+                // Above 0xFF, or 0x80 to 0x9F.
+                const __m128i low = _mm_cmpeq_epi16(_mm_and_si128(v, _mm_set1_epi16(short(0xFF00))), zero);
+                const __m128i c1 = _mm_cmpeq_epi16(_mm_and_si128(v, _mm_set1_epi16(short(0xFFE0))), _mm_set1_epi16(0x80));
+                bad = _mm_or_si128(c1, _mm_andnot_si128(low, _mm_set1_epi16(-1)));
+            } else {
+                const __m128i low = _mm_cmpeq_epi16(_mm_and_si128(v, _mm_set1_epi16(short(0xFF80))), zero);
+                bad = _mm_andnot_si128(low, _mm_set1_epi16(-1));
+            }
+            const auto is = [v](short c) { return _mm_cmpeq_epi16(v, _mm_set1_epi16(c)); };
+            return _mm_or_si128(_mm_or_si128(bad, _mm_or_si128(is('&'), is('<'))),
+                                _mm_or_si128(_mm_or_si128(is('>'), is('\n')), is(0x1A)));
         };
-        bad = _mm_or_si128(_mm_or_si128(bad, _mm_or_si128(any('&'), any('<'))),
-                           _mm_or_si128(_mm_or_si128(any('>'), any('\n')), any(0x1A)));
-        if (_mm_movemask_epi8(bad) != 0)
-            return false;
         _mm_storeu_si128(reinterpret_cast<__m128i*>(cur), _mm_packus_epi16(a, b));
-        return true;
+        const unsigned bad = unsigned(_mm_movemask_epi8(_mm_packs_epi16(other(a), other(b))));
+        return bad ? std::countr_zero(bad) : 16;
     }
 #endif
 
-    struct Step {
-        char* out;    // null at Ctrl+Z
-        qsizetype i;  // the next character
-    };
-
-    // A character at I that is not written from its bytes in the table,
-    // written at OUT.
+    // A character at I that the table holds no bytes for, written at OUT.
     Q_NEVER_INLINE Step special(const char16_t* p, qsizetype i, qsizetype n, char* out)
     {
         const char16_t c = p[i];
-        const std::uint32_t e = table_.entry(c);
-        switch (ResultCharsetTable::tagOf(e)) {
-        case 1:
-        case 2:
-        case 3:
+        const std::uint64_t e = table_.entry(c);  // found out now if it was not yet
+        const unsigned length = ResultCharsetTable::tagOf(e);
+        if (length - 1 < ResultCharsetTable::kMaxBytes) {
             PutEntry(out, e);
-            return {out + ResultCharsetTable::tagOf(e), i + 1};
-        case ResultCharsetTable::Escape:
-            return {Put(out, c == u'&' ? "&amp;" : c == u'<' ? "&lt;" : "&gt;"), i + 1};
-        case ResultCharsetTable::Break:
-            return {Put(out, "<br>\r\n"), i + 1};
+            return {out + length, i + 1};
+        }
+        switch (length) {
         case ResultCharsetTable::End:
             return {nullptr, i};
         case ResultCharsetTable::Lacks:
@@ -471,9 +634,8 @@ private:
         default:
             break;
         }
-        if (!(QChar::isHighSurrogate(c) && i + 1 < n && QChar::isLowSurrogate(p[i + 1]))) {
+        if (!(QChar::isHighSurrogate(c) && i + 1 < n && QChar::isLowSurrogate(p[i + 1])))
             return {PutReference(out, 0xFFFD), i + 1};  // a lone half of a pair: no character at all
-        }
         const char32_t cp = QChar::surrogateToUcs4(c, p[i + 1]);
         return {putBytes(out, QStringView(&p[i], 2), cp), i + 2};
     }
@@ -503,6 +665,7 @@ private:
 
     const ResultCharsetTable& table_;
     ChunkedOutput out_;
+    const bool gather_;
     QHash<char32_t, QByteArray> others_;
 };
 
@@ -510,7 +673,7 @@ private:
 
 bool WriteResultText(QIODevice* device, QStringView paneText)
 {
-    static const TextBlock textBlock = ChooseTextBlock();
+    const TextBlock textBlock = ChooseTextBlock(gInstructions.load(std::memory_order_relaxed));
     ChunkedOutput out(device);
     const char16_t* p = paneText.utf16();
     const qsizetype n = paneText.size();
@@ -526,6 +689,17 @@ bool WriteResultText(QIODevice* device, QStringView paneText)
 bool WriteResultBody(QIODevice* device, QStringView paneText, const QString& charset)
 {
     return BodyWriter(device, charset).write(paneText);
+}
+
+ExportInstructions BestExportInstructions()
+{
+    static const ExportInstructions best = Detect();
+    return best;
+}
+
+void UseExportInstructions(ExportInstructions level)
+{
+    gInstructions.store(std::min(level, BestExportInstructions()), std::memory_order_relaxed);
 }
 
 } // namespace verbolo

@@ -8,19 +8,20 @@
 
 #include <cstring>
 #include <mutex>
+#include <string_view>
 #include <vector>
 
 namespace verbolo {
 
 namespace {
 
-constexpr std::uint32_t Entry(ResultCharsetTable::Tag tag) { return std::uint32_t(tag) << 24; }
+constexpr std::uint64_t Entry(ResultCharsetTable::Tag tag) { return std::uint64_t(tag) << 56; }
 
-std::uint32_t BytesEntry(const char* bytes, qsizetype length)
+std::uint64_t BytesEntry(const char* bytes, qsizetype length)
 {
-    std::uint32_t e = std::uint32_t(length) << 24;
+    std::uint64_t e = std::uint64_t(length) << 56;
     for (qsizetype i = 0; i < length; ++i)
-        e |= std::uint32_t(std::uint8_t(bytes[i])) << (8 * i);
+        e |= std::uint64_t(std::uint8_t(bytes[i])) << (8 * i);
     return e;
 }
 
@@ -70,22 +71,25 @@ QByteArray Probe(const QString& charset, QStringView s)
 } // namespace
 
 ResultCharsetTable::ResultCharsetTable(const QString& charset, bool unicode)
-    : charset_(charset), unicode_(unicode), entries_(new std::atomic<std::uint32_t>[0x10000])
+    : charset_(charset), unicode_(unicode), entries_(new std::atomic<std::uint64_t>[0x10000])
 {
     for (char32_t c = 0; c < 0x10000; ++c)
         entries_[c].store(Entry(Unknown), std::memory_order_relaxed);
-    entries_[u'&'].store(Entry(Escape), std::memory_order_relaxed);
-    entries_[u'<'].store(Entry(Escape), std::memory_order_relaxed);
-    entries_[u'>'].store(Entry(Escape), std::memory_order_relaxed);
-    entries_[u'\n'].store(Entry(Break), std::memory_order_relaxed);
+    const auto text = [this](char16_t c, std::string_view bytes) {
+        entries_[c].store(BytesEntry(bytes.data(), qsizetype(bytes.size())), std::memory_order_relaxed);
+    };
+    text(u'&', "&amp;");
+    text(u'<', "&lt;");
+    text(u'>', "&gt;");
+    text(u'\n', "<br>\r\n");
     entries_[0x1A].store(Entry(End), std::memory_order_relaxed);
     for (char32_t c = 0xD800; c <= 0xDFFF; ++c)
         entries_[c].store(Entry(Surrogate), std::memory_order_relaxed);
     // The first 256 at once: whether the walk may copy them as they are.
     asciiSame_ = latin1Same_ = true;
     for (char16_t c = 0; c < 0x100; ++c) {
-        const std::uint32_t e = entry(c);
-        if (tagOf(e) > 3)
+        const std::uint64_t e = entry(c);
+        if (c == u'&' || c == u'<' || c == u'>' || c == u'\n' || c == 0x1A)
             continue;
         const char self = char(c);
         const bool same = e == BytesEntry(&self, 1);
@@ -103,10 +107,10 @@ ResultCharsetTable::ResultCharsetTable(const QString& charset, bool unicode)
     }
 }
 
-std::uint32_t ResultCharsetTable::classify(char16_t c) const
+std::uint64_t ResultCharsetTable::classify(char16_t c) const
 {
     const QStringView s(&c, 1);
-    std::uint32_t e;
+    std::uint64_t e;
     if (unicode_) {
         // The UTF-8 of a character of the 16-bit range, not a half of a pair.
         const char bytes[3] = {char(0xE0 | (c >> 12)), char(0x80 | ((c >> 6) & 0x3F)), char(0x80 | (c & 0x3F))};
@@ -118,7 +122,7 @@ std::uint32_t ResultCharsetTable::classify(char16_t c) const
     }
     const QByteArray bytes = Probe(charset_, s);
     e = Entry(Lacks);
-    if (!bytes.isEmpty() && bytes.size() <= 3)
+    if (!bytes.isEmpty() && bytes.size() <= qsizetype(kMaxBytes))
         e = BytesEntry(bytes.constData(), bytes.size());
     else if (!bytes.isEmpty())
         e = Entry(Long);
