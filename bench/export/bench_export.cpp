@@ -143,8 +143,9 @@ int main(int argc, char* argv[])
     std::printf("%d runs each, turn about; ms are medians; ratios are of the medians, with the spread of the "
                 "per-run ratios\n",
                 kRuns);
-    std::printf("%-11s %6s %8s %8s %9s %9s | %-24s %-24s | %-24s %-24s\n", "target", "MB", "copy ms", "write ms",
-                "export ms", "first ms", "wall / copy", "cpu / copy", "wall / write", "cpu / write");
+    std::printf("%-11s %5s %-17s %-17s %-17s %8s | %-22s %-22s | %-22s %-22s\n", "target", "MB", "copy ms wall/cpu",
+                "write ms wall/cpu", "export ms wall/cpu", "first ms", "wall / copy", "cpu / copy", "wall / write",
+                "cpu / write");
     double worstGoal = 0;
     for (const auto& c : cases) {
         const QString text = MakeText(c.paragraph);
@@ -187,11 +188,12 @@ int main(int argc, char* argv[])
         const auto cell = [](const std::vector<double>& a, const std::vector<double>& b) {
             const auto [lo, hi] = Spread(a, b);
             char line[64];
-            std::snprintf(line, sizeof line, "%5.2f (%5.2f..%-6.2f)", Median(a) / Median(b), lo, hi);
+            std::snprintf(line, sizeof line, "%5.2f (%5.2f..%5.2f)", Median(a) / Median(b), lo, hi);
             return std::string(line);
         };
-        std::printf("%-11s %6.1f %8.2f %8.2f %9.2f %9.2f | %-24s %-24s | %-24s %-24s\n", c.name,
-                    bytes.size() / 1048576.0, Median(copy.wall), Median(written.wall), Median(exported.wall), firstMs,
+        std::printf("%-11s %5.1f %7.2f / %-7.2f %7.2f / %-7.2f %7.2f / %-7.2f %8.2f | %-22s %-22s | %-22s %-22s\n",
+                    c.name, bytes.size() / 1048576.0, Median(copy.wall), Median(copy.cpu), Median(written.wall),
+                    Median(written.cpu), Median(exported.wall), Median(exported.cpu), firstMs,
                     cell(exported.wall, copy.wall).c_str(), cell(exported.cpu, copy.cpu).c_str(),
                     cell(exported.wall, written.wall).c_str(), cell(exported.cpu, written.cpu).c_str());
         if (c.goal)

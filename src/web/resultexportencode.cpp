@@ -1,6 +1,5 @@
 #include "web/resultexportencode.h"
 
-#include "web/resultexportcharsets.h"
 #include "web/resultexporttable.h"
 
 #include <QHash>
@@ -303,11 +302,49 @@ __attribute__((target("avx512f,avx512bw,avx512vbmi2"))) inline char* TextSixteen
     return cur + std::popcount(keep);
 }
 
+// Thirty-two characters at P, all below 0x800: their UTF-8, a line feed as
+// CR LF (up to 64 bytes are written). Null when one is not below 0x800.
+__attribute__((target("avx512f,avx512bw,avx512vbmi2"))) inline char* TextShort32(const char16_t* p, char* cur)
+{
+    const __m512i v = _mm512_loadu_si512(p);
+    if (_mm512_cmpgt_epu16_mask(v, _mm512_set1_epi16(0x7FF)))
+        return nullptr;
+    const __mmask32 two = _mm512_cmpgt_epu16_mask(v, _mm512_set1_epi16(0x7F));
+    const __mmask32 lf = _mm512_cmpeq_epi16_mask(v, _mm512_set1_epi16('\n'));
+    const __m512i asTwo = _mm512_or_si512(
+        _mm512_or_si512(_mm512_maskz_srli_epi16(~__mmask32(0), v, 6), _mm512_set1_epi16(0xC0)),
+        _mm512_maskz_slli_epi16(~__mmask32(0), _mm512_or_si512(_mm512_and_si512(v, _mm512_set1_epi16(0x3F)),
+                                                                _mm512_set1_epi16(0x80)), 8));
+    __m512i bytes = _mm512_mask_mov_epi16(v, two, asTwo);
+    bytes = _mm512_mask_mov_epi16(bytes, lf, _mm512_set1_epi16(0x0A0D));
+    // Every first byte, and the second where there is one.
+    const __m512i second = _mm512_or_si512(_mm512_movm_epi16(__mmask32(two | lf)), _mm512_set1_epi16(0x00FF));
+    const std::uint64_t keep = _mm512_movepi8_mask(second);
+    _mm512_storeu_si512(cur, _mm512_maskz_compress_epi8(keep, bytes));
+    return cur + std::popcount(keep);
+}
+
 __attribute__((target("avx512f,avx512bw,avx512vbmi2"))) qsizetype TextBlockAvx512(const char16_t* p, qsizetype i,
                                                                                  qsizetype to, qsizetype n,
                                                                                  char*& cur)
 {
     char* out = cur;
+    while (i + 32 <= to) {
+        if (char* next = TextShort32(p + i, out)) {
+            out = next;
+            i += 32;
+            continue;
+        }
+        for (const qsizetype stop = i + 32; i + 16 <= stop;) {
+            if (char* next = TextSixteen(p + i, out)) {
+                out = next;
+                i += 16;
+                continue;
+            }
+            for (const qsizetype pairStop = i + 16; i < pairStop;)
+                out = TextChar(p, i, n, out);
+        }
+    }
     while (i + 16 <= to) {
         if (char* next = TextSixteen(p + i, out)) {
             out = next;
@@ -416,14 +453,14 @@ inline char* PutReference(char* cur, char32_t cp)
     return cur;
 }
 
-// The bytes of an entry, and as many more as make eight; the caller keeps
-// as many as the entry holds.
+// The eight bytes of an entry, its top byte last; the caller keeps as many
+// as the entry holds.
 inline void PutEntry(char* cur, std::uint64_t e)
 {
     if constexpr (std::endian::native == std::endian::little) {
         std::memcpy(cur, &e, 8);
     } else {
-        for (unsigned k = 0; k < ResultCharsetTable::kMaxBytes; ++k)
+        for (unsigned k = 0; k < 8; ++k)
             cur[k] = char(e >> (8 * k));
     }
 }
@@ -493,7 +530,7 @@ private:
 
 #if VERBOLO_EXPORT_X86
     // The same walk on processors with AVX-512: eight characters' entries
-    // fetched at once and their bytes packed together. In Latin-1 the
+    // taken together and their bytes packed at once. In Latin-1 the
     // characters written as they are go sixteen at a time first.
     __attribute__((target("avx512f,avx512bw,avx512vbmi2"))) qsizetype blockGather(const char16_t* p, qsizetype i,
                                                                                    qsizetype to, qsizetype n,
@@ -502,14 +539,22 @@ private:
         const std::atomic<std::uint64_t>* const entries = table_.entries();
         const bool latin1 = table_.latin1Same();
         char* out = cur;
-        while (i + 16 <= to) {
-            if (latin1) {
-                const int same = Same16(p + i, true, out);
-                out += same;
-                i += same;
-                if (same == 16)
-                    continue;
+        while (i + 32 <= to && latin1) {
+            const int same = Same32(p + i, out);
+            out += same;
+            i += same;
+            if (same == 32)
+                continue;
+            for (const qsizetype stop = std::min(to, i + 16); i + 8 <= stop;) {
+                if (Gather8(entries, p + i, out)) {
+                    i += 8;
+                } else if (!fromTable(entries, p, i, i + 8, n, out)) {
+                    cur = out;
+                    return -1;
+                }
             }
+        }
+        while (i + 16 <= to) {
             for (const qsizetype stop = std::min(to, i + 16); i + 8 <= stop;) {
                 if (Gather8(entries, p + i, out)) {
                     i += 8;
@@ -524,24 +569,44 @@ private:
         return more ? i : -1;
     }
 
+    // Of thirty-two characters, how many from the first Latin-1 writes as
+    // their own bytes (all of 0x00 to 0xFF but "&", "<", ">", the line feed,
+    // Ctrl+Z and 0x80 to 0x9F). Their bytes are written at CUR, and up to
+    // thirty-two bytes more.
+    __attribute__((target("avx512f,avx512bw,avx512vbmi2"))) static int Same32(const char16_t* p, char* cur)
+    {
+        const __m512i v = _mm512_loadu_si512(p);
+        const auto is = [v](short c) __attribute__((target("avx512f,avx512bw"))) {
+            return _mm512_cmpeq_epi16_mask(v, _mm512_set1_epi16(c));
+        };
+        const __mmask32 c1 = _mm512_cmpeq_epi16_mask(_mm512_and_si512(v, _mm512_set1_epi16(short(0xFFE0))),
+                                                     _mm512_set1_epi16(0x80));
+        const std::uint32_t bad = _mm512_cmpgt_epu16_mask(v, _mm512_set1_epi16(0xFF)) | c1 | is('&') | is('<')
+                                  | is('>') | is('\n') | is(0x1A);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(cur), _mm512_maskz_cvtepi16_epi8(~__mmask32(0), v));
+        return bad ? std::countr_zero(bad) : 32;
+    }
+
     // Eight characters whose entries all hold bytes: those bytes, packed, at
     // OUT, which moves past them (up to 64 bytes are written). False, and
     // nothing written, when one has none.
     __attribute__((target("avx512f,avx512bw,avx512vbmi2"))) static bool Gather8(
         const std::atomic<std::uint64_t>* entries, const char16_t* p, char*& out)
     {
-        static_assert(sizeof(std::atomic<std::uint64_t>) == 8);
-        // (The masked forms: the plain ones start from an undefined register.)
-        const __m512i index = _mm512_maskz_cvtepu16_epi64(0xFF, _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)));
-        const __m512i e = _mm512_mask_i64gather_epi64(_mm512_setzero_si512(), 0xFF, index,
-                                                      static_cast<const void*>(entries), 8);
+        // Eight loads: quicker than the gather instruction on the processors
+        // measured.
+        const auto at = [entries, p](int k) {
+            return static_cast<long long>(entries[p[k]].load(std::memory_order_relaxed));
+        };
+        const __m512i e = _mm512_set_epi64(at(7), at(6), at(5), at(4), at(3), at(2), at(1), at(0));
         // Each entry's count (its top byte) in all its eight bytes.
         const __m512i toCount = _mm512_set_epi64(0x0F0F0F0F0F0F0F0F, 0x0707070707070707, 0x0F0F0F0F0F0F0F0F,
                                                  0x0707070707070707, 0x0F0F0F0F0F0F0F0F, 0x0707070707070707,
                                                  0x0F0F0F0F0F0F0F0F, 0x0707070707070707);
         const __m512i count = _mm512_shuffle_epi8(e, toCount);
         const std::uint64_t bytes = _mm512_cmplt_epu8_mask(_mm512_sub_epi8(count, _mm512_set1_epi8(1)),
-                                                           _mm512_set1_epi8(char(ResultCharsetTable::kMaxBytes)));
+                                                           _mm512_set1_epi8(char(ResultCharsetTable::kMaxBytes)))
+                                    | _mm512_cmpeq_epi8_mask(count, _mm512_set1_epi8(ResultCharsetTable::EightBytes));
         if (bytes != ~std::uint64_t(0))
             return false;
         const std::uint64_t keep = _mm512_cmplt_epu8_mask(_mm512_set1_epi64(0x0706050403020100), count);
@@ -565,6 +630,12 @@ private:
             if (length - 1 < ResultCharsetTable::kMaxBytes) {
                 PutEntry(out, e);
                 out += length;
+                ++i;
+                continue;
+            }
+            if (length == ResultCharsetTable::EightBytes) {
+                PutEntry(out, e);
+                out += 8;
                 ++i;
                 continue;
             }
@@ -618,17 +689,13 @@ private:
         const char16_t c = p[i];
         const std::uint64_t e = table_.entry(c);  // found out now if it was not yet
         const unsigned length = ResultCharsetTable::tagOf(e);
-        if (length - 1 < ResultCharsetTable::kMaxBytes) {
+        if (length - 1 < ResultCharsetTable::kMaxBytes || length == ResultCharsetTable::EightBytes) {
             PutEntry(out, e);
-            return {out + length, i + 1};
+            return {out + (length == ResultCharsetTable::EightBytes ? 8 : length), i + 1};
         }
         switch (length) {
         case ResultCharsetTable::End:
             return {nullptr, i};
-        case ResultCharsetTable::Lacks:
-            // A control character that no reference shows as itself
-            // becomes the replacement character.
-            return {PutReference(out, ReferenceMisread(c) ? 0xFFFD : c), i + 1};
         case ResultCharsetTable::Long:
             return {putBytes(out, QStringView(&p[i], 1), c), i + 1};
         default:

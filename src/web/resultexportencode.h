@@ -11,8 +11,8 @@
 // first Ctrl+Z on. Groups of characters the set writes as they are (ASCII,
 // and Latin-1 in iso-8859-1) are narrowed sixteen at a time. On processors
 // with SSSE3 the UTF-8 walk turns groups of eight characters of any length
-// into their bytes at once; with AVX-512 it takes sixteen, and the page's
-// walk fetches eight characters' entries at once.
+// into their bytes at once; with AVX-512 it takes sixteen or thirty-two, and
+// the page's walk packs the entries of eight characters at once.
 
 #include <QString>
 #include <QStringView>

@@ -121,11 +121,20 @@ std::uint64_t ResultCharsetTable::classify(char16_t c) const
         return e;
     }
     const QByteArray bytes = Probe(charset_, s);
-    e = Entry(Lacks);
-    if (!bytes.isEmpty() && bytes.size() <= qsizetype(kMaxBytes))
+    if (!bytes.isEmpty() && bytes.size() <= qsizetype(kMaxBytes)) {
         e = BytesEntry(bytes.constData(), bytes.size());
-    else if (!bytes.isEmpty())
+    } else if (!bytes.isEmpty()) {
         e = Entry(Long);
+    } else {
+        // Lacking: its numeric reference. A control character that no
+        // reference shows as itself becomes the replacement character.
+        const QByteArray reference = "&#" + QByteArray::number(ReferenceMisread(c) ? 0xFFFD : c) + ';';
+        if (reference.size() <= qsizetype(kMaxBytes))
+            e = BytesEntry(reference.constData(), reference.size());
+        else  // eight bytes, the last ";"
+            e = (BytesEntry(reference.constData(), kMaxBytes) & ~(std::uint64_t(0xFF) << 56))
+                | (std::uint64_t(EightBytes) << 56);
+    }
     entries_[c].store(e, std::memory_order_relaxed);
     return e;
 }

@@ -26,13 +26,16 @@ namespace verbolo {
 class ResultCharsetTable {
 public:
     // How a character is written, kept in the top byte of its entry. 1 to 7:
-    // that many bytes, held in the low bytes of the entry.
+    // that many bytes, held in the low bytes of the entry. A character the
+    // set lacks has the bytes of its numeric reference ("&#8364;"); one of
+    // eight bytes ("&#54620;") ends in ";", which is then the top byte and
+    // tag: the entry stored whole is the reference.
     enum Tag : std::uint8_t {
         Unknown = 0,
-        Lacks = 0x10,  // a numeric character reference
-        Long,          // more than seven bytes in the set: converted when met
-        End,           // Ctrl+Z: the page ends before it
-        Surrogate,     // a half of a pair
+        Long = 0x10,  // more than seven bytes in the set: converted when met
+        End,          // Ctrl+Z: the page ends before it
+        Surrogate,    // a half of a pair
+        EightBytes = ';',
     };
     static constexpr unsigned kMaxBytes = 7;
 
