@@ -21,6 +21,7 @@
 #include <ctime>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <fcntl.h>
@@ -143,9 +144,9 @@ int main(int argc, char* argv[])
     std::printf("%d runs each, turn about; ms are medians; ratios are of the medians, with the spread of the "
                 "per-run ratios\n",
                 kRuns);
-    std::printf("%-11s %5s %-17s %-17s %-17s %8s | %-22s %-22s | %-22s %-22s\n", "target", "MB", "copy ms wall/cpu",
-                "write ms wall/cpu", "export ms wall/cpu", "first ms", "wall / copy", "cpu / copy", "wall / write",
-                "cpu / write");
+    std::printf("%-11s %5s %-17s %-17s %-17s %8s | %-22s %-22s | %-22s %-22s | %s\n", "target", "MB",
+                "copy ms wall/cpu", "write ms wall/cpu", "export ms wall/cpu", "first ms", "wall / copy", "cpu / copy",
+                "wall / write", "cpu / write", "its 2 writes alone / copy, wall/cpu");
     double worstGoal = 0;
     for (const auto& c : cases) {
         const QString text = MakeText(c.paragraph);
@@ -158,7 +159,7 @@ int main(int argc, char* argv[])
         ResultExport exporter(dir.path());
         const QString charset = TargetCharsetFor(QString::fromLatin1(c.code));
         const auto fresh = [&] {
-            for (const char* name : {"copy.txt", "written.txt", "Result.txt", "Result.htm"})
+            for (const char* name : {"copy.txt", "written.txt", "Result.txt", "Result.htm", "floor.txt", "floor.htm"})
                 QFile::remove(dir.filePath(QString::fromLatin1(name)));
         };
         // Once outside the runs, and shown apart: the first export in the
@@ -168,6 +169,10 @@ int main(int argc, char* argv[])
         first.start();
         exporter.write(text, charset);
         const double firstMs = first.nsecsElapsed() / 1e6;
+        // For scale: the export's own bytes, already converted, written to
+        // two files: the part of the work no conversion can save.
+        const QByteArray txt = ResultTextBytes(text);
+        const QByteArray htm = ResultHtmlBytes(text, charset);
         const std::vector<Series> s = TurnAbout(
             kRuns,
             {[&] {
@@ -182,20 +187,29 @@ int main(int argc, char* argv[])
              [&] {
                  if (!exporter.write(text, charset))
                      std::fprintf(stderr, "%s\n", qPrintable(exporter.error()));
+             },
+             [&] {
+                 for (const auto& [name, data] : {std::pair{"floor.txt", &txt}, std::pair{"floor.htm", &htm}}) {
+                     QFile f(dir.filePath(QString::fromLatin1(name)));
+                     if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(*data) != data->size())
+                         std::fprintf(stderr, "cannot write %s\n", name);
+                 }
              }},
             fresh);
-        const Series &copy = s[0], &written = s[1], &exported = s[2];
+        const Series &copy = s[0], &written = s[1], &exported = s[2], &floor = s[3];
         const auto cell = [](const std::vector<double>& a, const std::vector<double>& b) {
             const auto [lo, hi] = Spread(a, b);
             char line[64];
             std::snprintf(line, sizeof line, "%5.2f (%5.2f..%5.2f)", Median(a) / Median(b), lo, hi);
             return std::string(line);
         };
-        std::printf("%-11s %5.1f %7.2f / %-7.2f %7.2f / %-7.2f %7.2f / %-7.2f %8.2f | %-22s %-22s | %-22s %-22s\n",
+        std::printf("%-11s %5.1f %7.2f / %-7.2f %7.2f / %-7.2f %7.2f / %-7.2f %8.2f | %-22s %-22s | %-22s %-22s | "
+                    "%.2f / %.2f\n",
                     c.name, bytes.size() / 1048576.0, Median(copy.wall), Median(copy.cpu), Median(written.wall),
                     Median(written.cpu), Median(exported.wall), Median(exported.cpu), firstMs,
                     cell(exported.wall, copy.wall).c_str(), cell(exported.cpu, copy.cpu).c_str(),
-                    cell(exported.wall, written.wall).c_str(), cell(exported.cpu, written.cpu).c_str());
+                    cell(exported.wall, written.wall).c_str(), cell(exported.cpu, written.cpu).c_str(),
+                    Median(floor.wall) / Median(copy.wall), Median(floor.cpu) / Median(copy.cpu));
         if (c.goal)
             worstGoal = std::max({worstGoal, Median(exported.wall) / Median(copy.wall),
                                   Median(exported.cpu) / Median(copy.cpu)});

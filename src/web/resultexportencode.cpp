@@ -23,27 +23,38 @@ namespace verbolo {
 namespace {
 
 // Collects bytes in a buffer that stays in the processor's cache and hands
-// each full buffer to the device: a big text needs no buffer of its size,
-// and the device gets few large writes.
+// them to the device in whole pieces: a big text needs no buffer of its
+// size, and the device gets few large writes, each ending at a multiple of
+// the piece's size.
 class ChunkedOutput {
 public:
-    static constexpr qsizetype kCapacity = 256 * 1024;
+    // Bytes per write: whole pieces at offsets that are multiples of this
+    // cost the system less than pieces of any length.
+    static constexpr qsizetype kPiece = 256 * 1024;
+    // Room a walk may ask for at once beyond a full piece.
+    static constexpr qsizetype kSpare = 64 * 1024;
 
-    explicit ChunkedOutput(QIODevice* device) : device_(device)
+    explicit ChunkedOutput(QIODevice* device)
+        : device_(device), next_(kPiece - device->pos() % kPiece)
     {
-        buffer_.resize(kCapacity);
+        buffer_.resize(kPiece + kSpare);
         cur_ = buffer_.data();
     }
 
     // Room for BYTES more bytes.
     char* room(qsizetype bytes)
     {
+        for (qsizetype held = cur_ - buffer_.constData(); held >= next_; held = cur_ - buffer_.constData()) {
+            // A whole piece out; what is beyond it moves to the front.
+            write(buffer_.constData(), next_);
+            std::memmove(buffer_.data(), buffer_.constData() + next_, size_t(held - next_));
+            cur_ = buffer_.data() + (held - next_);
+            next_ = kPiece;
+        }
         if (buffer_.constData() + buffer_.size() - cur_ < bytes) {
-            flush();
-            if (buffer_.size() < bytes) {
-                buffer_.resize(bytes);
-                cur_ = buffer_.data();
-            }
+            const qsizetype at = cur_ - buffer_.constData();
+            buffer_.resize(at + bytes);
+            cur_ = buffer_.data() + at;
         }
         return cur_;
     }
@@ -52,22 +63,22 @@ public:
     // Writes what is left; false when any write failed.
     bool finish()
     {
-        flush();
+        write(buffer_.constData(), cur_ - buffer_.constData());
+        cur_ = buffer_.data();
         return ok_;
     }
 
 private:
-    void flush()
+    void write(const char* data, qsizetype n)
     {
-        const qsizetype n = cur_ - buffer_.constData();
-        if (n > 0 && ok_ && device_->write(buffer_.constData(), n) != n)
+        if (n > 0 && ok_ && device_->write(data, n) != n)
             ok_ = false;
-        cur_ = buffer_.data();
     }
 
     QIODevice* device_;
     QByteArray buffer_;
     char* cur_ = nullptr;
+    qsizetype next_;  // bytes of the next write: up to the next whole piece
     bool ok_ = true;
 };
 
