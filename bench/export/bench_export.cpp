@@ -1,7 +1,14 @@
-// The result export of a 10 MB target text, against copying the same bytes
-// to a file, both measured in this run, turn about, and compared by their
-// medians. Prints one ratio per target language, with the spread of the
-// runs; the goal is at most 3 (Latin-script and Japanese results above all).
+// The result export of a 10 MB target text against two yardsticks measured
+// in the same run, turn about: a plain copy of a 10 MB file (as the system's
+// copy command makes it, in the kernel), and, stricter, writing the text's
+// 10 MB of UTF-8 from memory to a file. The export writes two files, so the
+// second can never be reached at 1.
+//
+// Prints per target language the medians of wall time and of processor
+// time (user and system, of this process: on a busy machine less disturbed
+// by the other work than the clock on the wall), the ratios of the medians,
+// and the spread of the per-run ratios. The goal is at most 3 against the
+// copy, for the Latin-script (Portuguese) and the Japanese result above all.
 #include "web/resultexport.h"
 
 #include <QCoreApplication>
@@ -10,16 +17,21 @@
 #include <QTemporaryDir>
 
 #include <algorithm>
-#include <ctime>
 #include <cstdio>
+#include <ctime>
 #include <functional>
+#include <string>
 #include <utility>
 #include <vector>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 using namespace verbolo;
 
 namespace {
 constexpr qsizetype kTargetBytes = 10 * 1024 * 1024;
+constexpr int kRuns = 21;
 
 // A target text of about 10 MB in UTF-8: paragraphs of the language, with
 // the odd "<", ">", "&" and a character its set lacks.
@@ -35,8 +47,7 @@ QString MakeText(const QString& paragraph)
     return text;
 }
 
-// Processor time of this process, user and system, in milliseconds: on a
-// busy machine less disturbed by the other work than the clock on the wall.
+// Processor time of this process, user and system, in milliseconds.
 double CpuMs()
 {
     timespec t{};
@@ -44,40 +55,73 @@ double CpuMs()
     return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
 }
 
-struct Times {
-    std::vector<double> a, b;        // wall clock
-    std::vector<double> cpuA, cpuB;  // processor
-};
-
-// Runs both, turn about, RUNS times each. Before each run, and outside its
-// time, FRESH removes the files the runs write, so that neither pays for
-// the system's cutting back a file whose pages are still being written out.
-Times TurnAbout(int runs, const std::function<void()>& a, const std::function<void()>& b,
-                const std::function<void()>& fresh)
+// Copies FROM to TO as the copy command does: in the kernel, falling back
+// to reading and writing where the file system cannot.
+bool CopyFile(const QString& from, const QString& to)
 {
-    Times times;
-    for (int i = 0; i < runs; ++i) {
-        QElapsedTimer t;
-        fresh();
-        double cpu = CpuMs();
-        t.start();
-        a();
-        times.a.push_back(t.nsecsElapsed() / 1e6);
-        times.cpuA.push_back(CpuMs() - cpu);
-        fresh();
-        cpu = CpuMs();
-        t.start();
-        b();
-        times.b.push_back(t.nsecsElapsed() / 1e6);
-        times.cpuB.push_back(CpuMs() - cpu);
+    const int in = ::open(QFile::encodeName(from).constData(), O_RDONLY | O_CLOEXEC);
+    const int out = ::open(QFile::encodeName(to).constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    bool ok = in >= 0 && out >= 0;
+    bool kernel = ok;
+    while (kernel) {
+        const ssize_t n = ::copy_file_range(in, nullptr, out, nullptr, 1 << 30, 0);
+        if (n == 0)
+            break;
+        kernel = n > 0;
     }
-    return times;
+    if (ok && !kernel) {
+        std::vector<char> buffer(1 << 20);
+        ok = ::lseek(in, 0, SEEK_SET) == 0 && ::ftruncate(out, 0) == 0 && ::lseek(out, 0, SEEK_SET) == 0;
+        for (ssize_t n; ok && (n = ::read(in, buffer.data(), buffer.size())) != 0;)
+            ok = n > 0 && ::write(out, buffer.data(), size_t(n)) == n;
+    }
+    if (in >= 0)
+        ::close(in);
+    if (out >= 0)
+        ok = ::close(out) == 0 && ok;
+    return ok;
 }
+
+struct Series {
+    std::vector<double> wall, cpu;
+};
 
 double Median(std::vector<double> v)
 {
     std::sort(v.begin(), v.end());
     return v[v.size() / 2];
+}
+
+// Runs each job once per round, in turn, RUNS rounds. Before each job, and
+// outside its time, FRESH removes the files the jobs write, so that none
+// pays for the system's cutting back a file whose pages are still being
+// written out.
+std::vector<Series> TurnAbout(int runs, const std::vector<std::function<void()>>& jobs,
+                              const std::function<void()>& fresh)
+{
+    std::vector<Series> series(jobs.size());
+    for (int i = 0; i < runs; ++i) {
+        for (size_t j = 0; j < jobs.size(); ++j) {
+            fresh();
+            QElapsedTimer t;
+            const double cpu = CpuMs();
+            t.start();
+            jobs[j]();
+            series[j].wall.push_back(t.nsecsElapsed() / 1e6);
+            series[j].cpu.push_back(CpuMs() - cpu);
+        }
+    }
+    return series;
+}
+
+// The smallest and largest of the per-run ratios A/B.
+std::pair<double, double> Spread(const std::vector<double>& a, const std::vector<double>& b)
+{
+    std::vector<double> r;
+    for (size_t i = 0; i < a.size(); ++i)
+        r.push_back(a[i] / b[i]);
+    const auto [lo, hi] = std::minmax_element(r.begin(), r.end());
+    return {*lo, *hi};
 }
 } // namespace
 
@@ -88,64 +132,90 @@ int main(int argc, char* argv[])
     const struct {
         const char* name;
         const char* code;
+        bool goal;
         QString paragraph;
     } cases[] = {
-        {"Japanese", "ja", QString::fromUtf8("これは翻訳の結果です。東京の天気は晴れ、気温は二十五度です。<注> A&B 한</注>")},
-        {"Chinese", "zh", QString::fromUtf8("这是翻译的结果。北京今天天气晴朗，气温二十五度。<注> A&B 한</注>")},
-        {"Korean", "ko", QString::fromUtf8("이것은 번역 결과입니다. 서울의 날씨는 맑고 기온은 이십오 도입니다. <주> A&B 日</주>")},
-        {"Russian", "ru", QString::fromUtf8("Это результат перевода. Погода в Москве ясная, температура двадцать пять градусов. <и> A&B €")},
-        {"Portuguese", "pt", QString::fromUtf8("Este é o resultado da tradução. O tempo em Lisboa está ensolarado, vinte e cinco graus. <e> A&B €")},
+        {"Japanese", "ja", true, QString::fromUtf8("これは翻訳の結果です。東京の天気は晴れ、気温は二十五度です。<注> A&B 한</注>")},
+        {"Chinese", "zh", false, QString::fromUtf8("这是翻译的结果。北京今天天气晴朗，气温二十五度。<注> A&B 한</注>")},
+        {"Korean", "ko", false, QString::fromUtf8("이것은 번역 결과입니다. 서울의 날씨는 맑고 기온은 이십오 도입니다. <주> A&B 日</주>")},
+        {"Russian", "ru", false, QString::fromUtf8("Это результат перевода. Погода в Москве ясная, температура двадцать пять градусов. <и> A&B €")},
+        {"Portuguese", "pt", true, QString::fromUtf8("Este é o resultado da tradução. O tempo em Lisboa está ensolarado, vinte e cinco graus. <e> A&B €")},
     };
-    std::printf("%-11s %10s %12s %12s %7s %14s %16s %10s\n", "target", "MB (UTF-8)", "copy ms", "export ms", "ratio",
-                "2 writes only", "ratio per run", "cpu ratio");
-    double worst = 0;
+    std::printf("%d runs each, turn about; ms are medians; ratios are of the medians, with the spread of the "
+                "per-run ratios\n",
+                kRuns);
+    std::printf("%-11s %5s %-17s %-17s %-17s %8s | %-22s %-22s | %-22s %-22s | %s\n", "target", "MB",
+                "copy ms wall/cpu", "write ms wall/cpu", "export ms wall/cpu", "first ms", "wall / copy", "cpu / copy",
+                "wall / write", "cpu / write", "its 2 writes alone / copy, wall/cpu");
+    double worstGoal = 0;
     for (const auto& c : cases) {
         const QString text = MakeText(c.paragraph);
         const QByteArray bytes = text.toUtf8();
-        const QString copyPath = dir.filePath("copy.txt");
+        const QString source = dir.filePath("source.txt");
+        QFile sourceFile(source);
+        if (!sourceFile.open(QIODevice::WriteOnly) || sourceFile.write(bytes) != bytes.size())
+            std::fprintf(stderr, "cannot write %s\n", qPrintable(source));
+        sourceFile.close();
         ResultExport exporter(dir.path());
         const QString charset = TargetCharsetFor(QString::fromLatin1(c.code));
         const auto fresh = [&] {
-            for (const char* name : {"copy.txt", "Result.txt", "Result.htm", "floor.txt", "floor.htm"})
+            for (const char* name : {"copy.txt", "written.txt", "Result.txt", "Result.htm", "floor.txt", "floor.htm"})
                 QFile::remove(dir.filePath(QString::fromLatin1(name)));
         };
-        const Times times = TurnAbout(
-            15,
-            [&] {
-                QFile f(copyPath);
-                if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(bytes) != bytes.size())
-                    std::fprintf(stderr, "cannot write %s\n", qPrintable(copyPath));
-            },
-            [&] {
-                if (!exporter.write(text, charset))
-                    std::fprintf(stderr, "%s\n", qPrintable(exporter.error()));
-            },
-            fresh);
-        // For scale: writing the export's own bytes, already converted, to
-        // its two files: the part of the work no conversion can save.
+        // Once outside the runs, and shown apart: the first export in the
+        // program also finds out what the character set holds.
+        fresh();
+        QElapsedTimer first;
+        first.start();
+        exporter.write(text, charset);
+        const double firstMs = first.nsecsElapsed() / 1e6;
+        // For scale: the export's own bytes, already converted, written to
+        // two files: the part of the work no conversion can save.
         const QByteArray txt = ResultTextBytes(text);
         const QByteArray htm = ResultHtmlBytes(text, charset);
-        const Times floorTimes = TurnAbout(
-            7,
-            [&] {
-                for (const auto& [name, data] : {std::pair{"floor.txt", &txt}, std::pair{"floor.htm", &htm}}) {
-                    QFile f(dir.filePath(QString::fromLatin1(name)));
-                    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(*data) != data->size())
-                        std::fprintf(stderr, "cannot write %s\n", name);
-                }
-            },
-            [] {}, fresh);
-        const double copy = Median(times.a), exported = Median(times.b), floor = Median(floorTimes.a);
-        std::vector<double> ratios;
-        for (size_t i = 0; i < times.a.size(); ++i)
-            ratios.push_back(times.b[i] / times.a[i]);
-        std::sort(ratios.begin(), ratios.end());
-        const double ratio = exported / copy;
-        worst = std::max(worst, ratio);
-        const double cpuRatio = Median(times.cpuB) / Median(times.cpuA);
-        std::printf("%-11s %10.1f %12.1f %12.1f %7.2f %14.2f %7.2f..%-7.2f %10.2f\n", c.name, bytes.size() / 1048576.0,
-                    copy, exported, ratio, floor / copy, ratios.front(), ratios.back(), cpuRatio);
+        const std::vector<Series> s = TurnAbout(
+            kRuns,
+            {[&] {
+                 if (!CopyFile(source, dir.filePath("copy.txt")))
+                     std::fprintf(stderr, "cannot copy %s\n", qPrintable(source));
+             },
+             [&] {
+                 QFile f(dir.filePath("written.txt"));
+                 if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(bytes) != bytes.size())
+                     std::fprintf(stderr, "cannot write %s\n", qPrintable(f.fileName()));
+             },
+             [&] {
+                 if (!exporter.write(text, charset))
+                     std::fprintf(stderr, "%s\n", qPrintable(exporter.error()));
+             },
+             [&] {
+                 for (const auto& [name, data] : {std::pair{"floor.txt", &txt}, std::pair{"floor.htm", &htm}}) {
+                     QFile f(dir.filePath(QString::fromLatin1(name)));
+                     if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(*data) != data->size())
+                         std::fprintf(stderr, "cannot write %s\n", name);
+                 }
+             }},
+            fresh);
+        const Series &copy = s[0], &written = s[1], &exported = s[2], &floor = s[3];
+        const auto cell = [](const std::vector<double>& a, const std::vector<double>& b) {
+            const auto [lo, hi] = Spread(a, b);
+            char line[64];
+            std::snprintf(line, sizeof line, "%5.2f (%5.2f..%5.2f)", Median(a) / Median(b), lo, hi);
+            return std::string(line);
+        };
+        std::printf("%-11s %5.1f %7.2f / %-7.2f %7.2f / %-7.2f %7.2f / %-7.2f %8.2f | %-22s %-22s | %-22s %-22s | "
+                    "%.2f / %.2f\n",
+                    c.name, bytes.size() / 1048576.0, Median(copy.wall), Median(copy.cpu), Median(written.wall),
+                    Median(written.cpu), Median(exported.wall), Median(exported.cpu), firstMs,
+                    cell(exported.wall, copy.wall).c_str(), cell(exported.cpu, copy.cpu).c_str(),
+                    cell(exported.wall, written.wall).c_str(), cell(exported.cpu, written.cpu).c_str(),
+                    Median(floor.wall) / Median(copy.wall), Median(floor.cpu) / Median(copy.cpu));
+        if (c.goal)
+            worstGoal = std::max({worstGoal, Median(exported.wall) / Median(copy.wall),
+                                  Median(exported.cpu) / Median(copy.cpu)});
     }
-    std::printf("worst ratio of medians: %.2f (goal: at most 3)\n", worst);
+    std::printf("Japanese and Portuguese, worst ratio of medians against the copy (wall or cpu): %.2f "
+                "(goal: at most 3)\n",
+                worstGoal);
     return 0;
 }
