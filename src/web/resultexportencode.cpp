@@ -135,23 +135,15 @@ private:
             i += same;
             if (same == 32)
                 continue;
-            for (const qsizetype stop = std::min(to, i + 16); i + 8 <= stop;) {
-                if (Gather8(entries, p + i, out)) {
-                    i += 8;
-                } else if (!fromTable(entries, p, i, i + 8, n, out)) {
-                    cur = out;
-                    return -1;
-                }
+            if (!gatherSixteen(entries, p, i, to, n, out)) {
+                cur = out;
+                return -1;
             }
         }
         while (i + 16 <= to) {
-            for (const qsizetype stop = std::min(to, i + 16); i + 8 <= stop;) {
-                if (Gather8(entries, p + i, out)) {
-                    i += 8;
-                } else if (!fromTable(entries, p, i, i + 8, n, out)) {
-                    cur = out;
-                    return -1;
-                }
+            if (!gatherSixteen(entries, p, i, to, n, out)) {
+                cur = out;
+                return -1;
             }
         }
         const bool more = fromTable(entries, p, i, to, n, out);
@@ -175,6 +167,21 @@ private:
                                   | is('>') | is('\n') | is(0x1A);
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(cur), _mm512_maskz_cvtepi16_epi8(~__mmask32(0), v));
         return bad ? std::countr_zero(bad) : 32;
+    }
+
+    // The next sixteen characters from I (fewer before TO), eight at a time
+    // through their entries; false once the export stops.
+    __attribute__((target("avx512f,avx512bw,avx512vbmi2"))) bool gatherSixteen(
+        const std::atomic<std::uint64_t>* entries, const char16_t* p, qsizetype& i, qsizetype to, qsizetype n,
+        char*& out)
+    {
+        for (const qsizetype stop = std::min(to, i + 16); i + 8 <= stop;) {
+            if (Gather8(entries, p + i, out))
+                i += 8;
+            else if (!fromTable(entries, p, i, i + 8, n, out))
+                return false;
+        }
+        return true;
     }
 
     // Eight characters whose entries all hold bytes: those bytes, packed, at

@@ -112,6 +112,19 @@ QString RandomText(QRandomGenerator& random, qsizetype length)
     return t;
 }
 
+// The text file and the page's body written at every level, against what the
+// model writes.
+void CompareWithModel(QStringView text, const QString& charset)
+{
+    const QByteArray txt = ModelText(text);
+    const QByteArray body = ModelBody(text, charset);
+    for (const ExportInstructions level : kLevels) {
+        UseExportInstructions(level);
+        QCOMPARE(ResultTextBytes(text), txt);
+        QCOMPARE(ResultHtmlBody(text, charset), body);
+    }
+}
+
 } // namespace
 
 class TestResultExportWalks : public QObject {
@@ -155,13 +168,7 @@ private slots:
     {
         QFETCH(QString, charset);
         QFETCH(QString, text);
-        const QByteArray txt = ModelText(text);
-        const QByteArray body = ModelBody(text, charset);
-        for (const ExportInstructions level : kLevels) {
-            UseExportInstructions(level);
-            QCOMPARE(ResultTextBytes(text), txt);
-            QCOMPARE(ResultHtmlBody(text, charset), body);
-        }
+        CompareWithModel(text, charset);
     }
 
     // A text that ends anywhere in a group of characters the walks take
@@ -173,13 +180,9 @@ private slots:
         for (const char* charset : kCharsets) {
             for (qsizetype length = 0; length <= 140; ++length) {
                 const QStringView text = QStringView(big).sliced(random.bounded(3000), length);
-                const QByteArray txt = ModelText(text);
-                const QByteArray body = ModelBody(text, charset);
-                for (const ExportInstructions level : kLevels) {
-                    UseExportInstructions(level);
-                    QCOMPARE(ResultTextBytes(text), txt);
-                    QCOMPARE(ResultHtmlBody(text, charset), body);
-                }
+                CompareWithModel(text, QString::fromLatin1(charset));
+                if (QTest::currentTestFailed())
+                    return;
             }
         }
     }
