@@ -171,7 +171,7 @@ private:
 
     // The next sixteen characters from I (fewer before TO), eight at a time
     // through their entries; false once the export stops.
-    __attribute__((target("avx512f,avx512bw,avx512vbmi2"))) bool gatherSixteen(
+    __attribute__((target("avx512f,avx512bw,avx512vbmi2"), always_inline)) inline bool gatherSixteen(
         const std::atomic<std::uint64_t>* entries, const char16_t* p, qsizetype& i, qsizetype to, qsizetype n,
         char*& out)
     {
