@@ -50,9 +50,7 @@ QString MakeText(const QString& paragraph)
 // Processor time of this process, user and system, in milliseconds.
 double CpuMs()
 {
-    timespec t{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
-    return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
+    return 1e3 * double(std::clock()) / CLOCKS_PER_SEC;
 }
 
 // Copies FROM to TO as the copy command does: in the kernel, falling back

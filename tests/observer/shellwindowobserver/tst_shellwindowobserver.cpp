@@ -439,15 +439,18 @@ void TestShellWindowObserver::hostKeepsPrunedEntry()
     QVERIFY_THROWS_EXCEPTION(AutomationError, kept->Browser->Navigate(QStringLiteral("http://b.test/")));
 }
 
+// A scripted list whose snapshots report CHANGED as set.
+class QuietList : public TScriptedWindowList {
+public:
+    bool changed = true;
+    void RequestSnapshot() override { ++snapshots; emit SnapshotReady(changed); }
+};
+
 void TestShellWindowObserver::unchangedSnapshotSkipsPass()
 {
     // A list that reports an unchanged snapshot is not scanned again, unless
     // the filter changed since the last pass.
-    class QuietList : public TScriptedWindowList {
-    public:
-        bool changed = true;
-        void RequestSnapshot() override { ++snapshots; emit SnapshotReady(changed); }
-    } list;
+    QuietList list;
     TShellWindowObserver o(&list);
     o.setActive(true);
     list.Open(QStringLiteral("file:///home/user"));
@@ -462,11 +465,7 @@ void TestShellWindowObserver::changeDroppedWhileInactiveIsNotLost()
 {
     // The list says "changed" against its own previous snapshot: one that
     // arrives while no pass may run is still owed to the next pass.
-    class QuietList : public TScriptedWindowList {
-    public:
-        bool changed = true;
-        void RequestSnapshot() override { ++snapshots; emit SnapshotReady(changed); }
-    } list;
+    QuietList list;
     TShellWindowObserver o(&list);
     o.ScanWindows();
     list.Open(QStringLiteral("http://a.test/"));

@@ -54,6 +54,8 @@ private slots:
 private:
     TfrmMain* makeWindow(const QString& site1Host = QString());
     bool waitLoaded(const QString& location);
+    QString site1Base() const;
+    TfrmMain* pageThroughSite1();
     void click(const QString& id);
     QStringList messages() const;
 
@@ -111,6 +113,25 @@ TfrmMain* TstWebView::makeWindow(const QString& site1Host)
     w_->setLanguageCodes(QStringLiteral("fr"), QStringLiteral("en"));
     w_->show();
     return w_.get();
+}
+
+// The address site 1 puts in front of a page it translates (French to English).
+QString TstWebView::site1Base() const
+{
+    return peer_.url("/systran/cgi?partner=demo-SystranSoft&&f=32&&lp=fr_en&&urltext=");
+}
+
+// A new window's web view on site 1 with /page.html loaded through the site
+// by Go; null when it did not load.
+TfrmMain* TstWebView::pageThroughSite1()
+{
+    TfrmMain* w = makeWindow();
+    w->SpeedButton5Click();
+    w->webView().setPageSite(PageSite::Site1);
+    const QString page = peer_.url("/page.html");
+    URLs(w)->setEditText(page);
+    w->webView().go();
+    return waitLoaded(site1Base() + page) ? w : nullptr;
 }
 
 bool TstWebView::waitLoaded(const QString& location)
@@ -253,14 +274,10 @@ void TstWebView::site5LoadsPageAndLinksAsTheyAre()
 
 void TstWebView::site1ReSendsLinksAndFrames()
 {
-    TfrmMain* w = makeWindow();
-    w->SpeedButton5Click();
-    w->webView().setPageSite(PageSite::Site1);
-    const QString base = peer_.url("/systran/cgi?partner=demo-SystranSoft&&f=32&&lp=fr_en&&urltext=");
+    TfrmMain* w = pageThroughSite1();
+    QVERIFY(w);
+    const QString base = site1Base();
     const QString page = peer_.url("/page.html");
-    URLs(w)->setEditText(page);
-    w->webView().go();
-    QVERIFY(waitLoaded(base + page));
     QCOMPARE(URLs(w)->count(), 0);  // Go does not add to the list
 
     // A link outside the site is stopped and loaded through the site.
@@ -471,14 +488,10 @@ void TstWebView::serverBox()
 // not leave the sent address waiting, so the next link goes through the site.
 void TstWebView::jumpWithinPageKeepsLinksTranslated()
 {
-    TfrmMain* w = makeWindow();
-    w->SpeedButton5Click();
-    w->webView().setPageSite(PageSite::Site1);
-    const QString base = peer_.url("/systran/cgi?partner=demo-SystranSoft&&f=32&&lp=fr_en&&urltext=");
+    TfrmMain* w = pageThroughSite1();
+    QVERIFY(w);
+    const QString base = site1Base();
     const QString page = peer_.url("/page.html");
-    URLs(w)->setEditText(page);
-    w->webView().go();
-    QVERIFY(waitLoaded(base + page));
 
     QStringList statuses;
     const auto before = w->webView().browser()->BeforeNavigate;
