@@ -19,6 +19,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <memory>
+
 using namespace verbolo;
 
 namespace {
@@ -45,6 +47,32 @@ QStringList entryUrls(const TShellWindowObserver& o)
         out << QStringLiteral("%1 %2").arg(e->Number).arg(e->URL);
     return out;
 }
+
+// The observer window on settings whose [Services] section is SERVICES,
+// watching the browser those name, with the boxes it would show gathered.
+struct ObserverOn {
+    QTemporaryDir dir;
+    QList<MessageRequest> messages;
+    std::unique_ptr<TForm1> form;
+
+    explicit ObserverOn(const QString& services)
+    {
+        QFile ini(dir.filePath(QStringLiteral("Verbolo.ini")));
+        if (ini.open(QIODevice::WriteOnly))
+            ini.write("[Services]\n" + services.toUtf8());
+        ini.close();
+        SetMessageHook([this](const MessageRequest& r) {
+            messages.append(r);
+            return QMessageBox::Ok;
+        });
+        ObserverEnvironment env;
+        env.settingsPath = ini.fileName();
+        form = std::make_unique<TForm1>(env);
+    }
+    ~ObserverOn() { SetMessageHook({}); }
+
+    QByteArray firstMessage() const { return messages.isEmpty() ? QByteArray() : messages.first().text.toLocal8Bit(); }
+};
 
 } // namespace
 
@@ -128,21 +156,9 @@ void TestDevToolsWindowList::tabsComeAndGoInOrder()
 
 void TestDevToolsWindowList::observerWindowDrivesTheBrowser()
 {
-    QTemporaryDir dir;
-    QFile ini(dir.filePath(QStringLiteral("Verbolo.ini")));
-    QVERIFY(ini.open(QIODevice::WriteOnly));
-    ini.write(QStringLiteral("[Services]\nBrowserDevTools=%1\nSite1=%2\nSite5=%2\n")
-                  .arg(chromium_.devTools().toString(), site_.host())
-                  .toUtf8());
-    ini.close();
-    QList<MessageRequest> messages;
-    SetMessageHook([&](const MessageRequest& r) {
-        messages.append(r);
-        return QMessageBox::Ok;
-    });
-    ObserverEnvironment env;
-    env.settingsPath = ini.fileName();
-    TForm1 form(env);
+    ObserverOn on(QStringLiteral("BrowserDevTools=%1\nSite1=%2\nSite5=%2\n")
+                      .arg(chromium_.devTools().toString(), site_.host()));
+    TForm1& form = *on.form;
     form.show();
     const auto click = [&](const char* name) { QTest::mouseClick(form.findChild<QPushButton*>(name), Qt::LeftButton); };
     const auto rowOf = [&](const QString& url) {
@@ -216,8 +232,7 @@ void TestDevToolsWindowList::observerWindowDrivesTheBrowser()
     WAIT_FOR(rowOf(site1) < 0);
     WAIT_FOR((form.ListView1->rowCount()) == (tabs));
 
-    QVERIFY2(messages.isEmpty(), messages.isEmpty() ? "" : qPrintable(messages.first().text));
-    SetMessageHook({});
+    QVERIFY2(on.messages.isEmpty(), on.firstMessage().constData());
 }
 
 void TestDevToolsWindowList::newWindowStartsMissingBrowser()
@@ -325,22 +340,10 @@ void TestDevToolsWindowList::startBrowserFromTheList()
     const quint16 port = ChromiumPeer::freePort();
     QStringList words{QString::fromLatin1(ChromiumPeer::Binary)};
     words << ChromiumPeer::arguments(profile.path(), port);  // no blanks in any of them
-    QTemporaryDir dir;
-    QFile ini(dir.filePath(QStringLiteral("Verbolo.ini")));
-    QVERIFY(ini.open(QIODevice::WriteOnly));
-    ini.write(QStringLiteral("[Services]\nBrowserDevTools=127.0.0.1:%1\nBrowserCommand=%2\n")
-                  .arg(port)
-                  .arg(words.join(QLatin1Char(' ')))
-                  .toUtf8());
-    ini.close();
-    QList<MessageRequest> messages;
-    SetMessageHook([&](const MessageRequest& r) {
-        messages.append(r);
-        return QMessageBox::Ok;
-    });
-    ObserverEnvironment env;
-    env.settingsPath = ini.fileName();
-    TForm1 form(env);
+    ObserverOn on(QStringLiteral("BrowserDevTools=127.0.0.1:%1\nBrowserCommand=%2\n")
+                      .arg(port)
+                      .arg(words.join(QLatin1Char(' '))));
+    TForm1& form = *on.form;
     form.show();
     QTest::qWait(300);
     QCOMPARE(form.ListView1->rowCount(), 0);
@@ -351,8 +354,7 @@ void TestDevToolsWindowList::startBrowserFromTheList()
     form.StartBrowserAction->trigger();
     const auto list = qobject_cast<TDevToolsWindowList*>(form.WindowList());
     QVERIFY(list);
-    QTRY_VERIFY2_WITH_TIMEOUT(list->StartedBrowserPid() > 0,
-                              messages.isEmpty() ? "" : qPrintable(messages.first().text), 5000);
+    QTRY_VERIFY2_WITH_TIMEOUT(list->StartedBrowserPid() > 0, on.firstMessage().constData(), 5000);
     const qint64 pid = list->StartedBrowserPid();
     // The browser's own first window is listed; there is nothing to start now.
     WAIT_FOR(form.ListView1->rowCount() >= 1);
@@ -360,8 +362,7 @@ void TestDevToolsWindowList::startBrowserFromTheList()
     form.StartBrowserAction->trigger();
     QTest::qWait(500);
     QCOMPARE(list->StartedBrowserPid(), pid);
-    QVERIFY2(messages.isEmpty(), messages.isEmpty() ? "" : qPrintable(messages.first().text));
-    SetMessageHook({});
+    QVERIFY2(on.messages.isEmpty(), on.firstMessage().constData());
     KillProcess(pid);
 }
 

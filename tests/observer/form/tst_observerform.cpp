@@ -47,7 +47,12 @@ struct Fixture {
     std::unique_ptr<TForm1> form;
     QList<MessageRequest> messages;
 
-    explicit Fixture(const char* ini = Ini, LocalServiceStarter* starter = nullptr)
+    // Which window list the form watches: the scripted one, or the real one
+    // of the browser that the settings' [Services] name.
+    enum class Windows { Scripted, Browser };
+
+    explicit Fixture(const QByteArray& ini = Ini, LocalServiceStarter* starter = nullptr,
+                     Windows windows = Windows::Scripted)
     {
         QFile f(dir.filePath(QStringLiteral("Verbolo.ini")));
         if (f.open(QIODevice::WriteOnly))
@@ -59,7 +64,7 @@ struct Fixture {
         });
         ObserverEnvironment env;
         env.settingsPath = f.fileName();
-        env.windowList = &list;
+        env.windowList = windows == Windows::Scripted ? &list : nullptr;
         env.programDir = dir.path();
         env.serviceStarter = starter;
         form = std::make_unique<TForm1>(env);
@@ -529,25 +534,12 @@ void TestObserverForm::unreadableSettingsAreReported()
 void TestObserverForm::noBrowserStaysIdle()
 {
     // The real window list, with nobody listening on its port.
-    QTemporaryDir dir;
-    QFile f(dir.filePath(QStringLiteral("Verbolo.ini")));
-    QVERIFY(f.open(QIODevice::WriteOnly));
-    f.write("[Services]\nBrowserDevTools=http://127.0.0.1:9\n");
-    f.close();
-    QList<MessageRequest> messages;
-    SetMessageHook([&](const MessageRequest& r) {
-        messages.append(r);
-        return QMessageBox::Ok;
-    });
-    ObserverEnvironment env;
-    env.settingsPath = f.fileName();
-    TForm1 form(env);
-    form.show();
+    Fixture fx("[Services]\nBrowserDevTools=http://127.0.0.1:9\n", nullptr, Fixture::Windows::Browser);
+    fx.form->show();
     QTest::qWait(500);
-    QCOMPARE(form.ListView1->rowCount(), 0);
-    QCOMPARE(form.StatusText(), QString::fromLatin1(TForm1::StartText));
-    QVERIFY(messages.isEmpty());
-    SetMessageHook({});
+    QCOMPARE(fx.form->ListView1->rowCount(), 0);
+    QCOMPARE(fx.status(), QString::fromLatin1(TForm1::StartText));
+    QVERIFY(fx.messages.isEmpty());
 }
 
 void TestObserverForm::statusLineIsReadAloud()
@@ -615,19 +607,9 @@ void TestObserverForm::devToolsAddressProblems()
 {
     QFETCH(QString, value);
     QFETCH(QString, why);
-    QTemporaryDir dir;
-    QFile f(dir.filePath(QStringLiteral("Verbolo.ini")));
-    QVERIFY(f.open(QIODevice::WriteOnly));
-    f.write(QStringLiteral("[Services]\nBrowserDevTools=%1\n").arg(value).toUtf8());
-    f.close();
-    QList<MessageRequest> messages;
-    SetMessageHook([&](const MessageRequest& r) {
-        messages.append(r);
-        return QMessageBox::Ok;
-    });
-    ObserverEnvironment env;
-    env.settingsPath = f.fileName();
-    TForm1 form(env);
+    Fixture fx(QStringLiteral("[Services]\nBrowserDevTools=%1\n").arg(value).toUtf8(), nullptr,
+               Fixture::Windows::Browser);
+    TForm1& form = *fx.form;
     form.show();
     QTest::qWait(300);
     const QString expected = why.isEmpty()
@@ -638,8 +620,7 @@ void TestObserverForm::devToolsAddressProblems()
     QCOMPARE(form.Label1->text(), expected);
     QCOMPARE(form.ShellWindowObserver1->Active(), why.isEmpty());
     QCOMPARE(form.StartBrowserAction->isEnabled(), why.isEmpty());
-    QVERIFY(messages.isEmpty());
-    SetMessageHook({});
+    QVERIFY(fx.messages.isEmpty());
 }
 
 QTEST_MAIN(TestObserverForm)

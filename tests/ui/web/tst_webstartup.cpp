@@ -12,6 +12,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <memory>
+
 using namespace verbolo;
 using namespace verbolo::controls;
 
@@ -22,6 +24,24 @@ bool WebEngineLoaded()
     QFile maps(QStringLiteral("/proc/self/maps"));
     return maps.open(QIODevice::ReadOnly) && maps.readAll().contains("libQt6WebEngineCore");
 }
+
+// The main window on settings of its own, its browser's profile kept in the
+// same temporary folder.
+struct ShownWindow {
+    QTemporaryDir dir;
+    std::unique_ptr<TfrmMain> window;
+
+    ShownWindow()
+    {
+        MainWindowEnvironment env;
+        env.settingsPath = dir.filePath(QStringLiteral("Verbolo.ini"));
+        env.installLanguage = QStringLiteral("0409");
+        window = std::make_unique<TfrmMain>(env);
+        window->webView().setProfileHome(dir.path());
+        window->webView().setProfileConfigHome(dir.path());
+        window->show();
+    }
+};
 
 } // namespace
 
@@ -35,14 +55,8 @@ private slots:
 void TstWebStartup::browserLoadedOnFirstWebView()
 {
     SetBrowserModulePath(QStringLiteral(VERBOLO_BIN_DIR "/libverbolo_webengine.so"));
-    QTemporaryDir dir;
-    MainWindowEnvironment env;
-    env.settingsPath = dir.filePath(QStringLiteral("Verbolo.ini"));
-    env.installLanguage = QStringLiteral("0409");
-    TfrmMain w(env);
-    w.webView().setProfileHome(dir.path());
-    w.webView().setProfileConfigHome(dir.path());
-    w.show();
+    ShownWindow shown;
+    TfrmMain& w = *shown.window;
     QVERIFY(QTest::qWaitForWindowExposed(&w));
     QVERIFY(!w.webView().browser());
 
@@ -63,14 +77,8 @@ void TstWebStartup::missingModuleIsReported()
         return QMessageBox::Ok;
     });
     SetBrowserModulePath(QStringLiteral("/nonexistent/libverbolo_webengine.so"));
-    QTemporaryDir dir;
-    MainWindowEnvironment env;
-    env.settingsPath = dir.filePath(QStringLiteral("Verbolo.ini"));
-    env.installLanguage = QStringLiteral("0409");
-    TfrmMain w(env);
-    w.webView().setProfileHome(dir.path());
-    w.webView().setProfileConfigHome(dir.path());
-    w.show();
+    ShownWindow shown;
+    TfrmMain& w = *shown.window;
     QVERIFY(QTest::qWaitForWindowExposed(&w));
     QVERIFY2(!WebEngineLoaded(), "Qt WebEngine is loaded before the web view shows");
     w.SpeedButton5Click();
