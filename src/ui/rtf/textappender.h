@@ -59,8 +59,10 @@ public:
     // does), and no piece is empty. The result is the same as starting each
     // block with insertBlock() and inserting each piece by itself. Without an
     // undo history to record, the text of all paragraphs goes in with one
-    // insertion; the blocks are then started inside it and the text cut into
-    // its pieces, which is far cheaper than inserting each.
+    // insertion; at the end of a document that was empty, its pieces and
+    // blocks are then added to the document's trees all at once, elsewhere
+    // the blocks are started inside it and the text cut into its pieces.
+    // Either is far cheaper than inserting each.
     void insertParagraphs(const QString& text, const std::vector<Paragraph>& paragraphs,
                           const std::vector<Piece>& pieces);
 
