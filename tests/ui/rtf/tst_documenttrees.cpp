@@ -154,6 +154,7 @@ class TestDocumentTrees : public QObject {
 private slots:
     void bulkWrittenDocumentEditsAsWritten_data();
     void bulkWrittenDocumentEditsAsWritten();
+    void cancelledBulkLoadKeepsDocument();
 };
 
 void TestDocumentTrees::bulkWrittenDocumentEditsAsWritten_data()
@@ -204,6 +205,30 @@ void TestDocumentTrees::bulkWrittenDocumentEditsAsWritten()
     loaded.redo();
     written.redo();
     QCOMPARE(loaded.toHtml(), written.toHtml());
+}
+
+// Stopped halfway, a load that had written batches in bulk leaves the
+// document as it was, its trees sound and editable.
+void TestDocumentTrees::cancelledBulkLoadKeepsDocument()
+{
+    QTextDocument doc;
+    doc.setUndoRedoEnabled(false);
+    QTextCursor typing(&doc);
+    typing.insertText(QStringLiteral("typed "));
+    QTextCharFormat bold;
+    bold.setFontWeight(QFont::Bold);
+    typing.insertText(QStringLiteral("by the user"), bold);
+    const QString before = doc.toHtml();
+    qint64 reached = 0;
+    LoadMonitor monitor;
+    monitor.progress = [&](qint64 done, qint64 total) { reached = 1000 * done / total; };
+    monitor.cancelled = [&] { return reached >= 500; };
+    QCOMPARE(ReplaceDocumentContent(&doc, Formatted(20000), monitor), DocumentKind::Cancelled);
+    QCOMPARE(doc.toHtml(), before);
+    QCOMPARE(TreeFaults(doc), QString());
+    QTextCursor(&doc).insertText(QStringLiteral("more "));
+    QCOMPARE(doc.toPlainText(), QStringLiteral("more typed by the user"));
+    QCOMPARE(TreeFaults(doc), QString());
 }
 
 QTEST_MAIN(TestDocumentTrees)
