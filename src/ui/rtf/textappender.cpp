@@ -1,5 +1,7 @@
 #include "ui/rtf/textappender.h"
 
+#include "ui/rtf/documenttrees.h"
+
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QtGui/private/qtextdocument_p.h>
@@ -74,7 +76,12 @@ void TextAppender::insertParagraphs(const QString& text, const std::vector<Parag
                                     const std::vector<Piece>& pieces)
 {
     Q_ASSERT(!HasBreak(text));
-    if (doc_->isUndoRedoEnabled() || pieces.empty()) {
+    const bool undo = doc_->isUndoRedoEnabled();
+    if (!undo && holdsCursors_ && position_ == doc_->length() - 1) {
+        appendParagraphs(text, paragraphs, pieces);
+        return;
+    }
+    if (undo || pieces.empty()) {
         // An undo history records each insertion as it was made, so that
         // Redo repeats it: each block and each piece goes in by itself.
         qsizetype at = 0;
@@ -135,6 +142,75 @@ void TextAppender::insertParagraphs(const QString& text, const std::vector<Parag
         }
     }
     position_ = at;
+}
+
+void TextAppender::appendParagraphs(const QString& text, const std::vector<Paragraph>& paragraphs,
+                                    const std::vector<Piece>& pieces)
+{
+    // The text as the document will hold it, with a paragraph separator
+    // where a block begins; its pieces, the separators among them (each
+    // in the char format of the block it begins); the new blocks, each
+    // ending with the separator after it.
+    QString all;
+    all.reserve(text.size() + qsizetype(paragraphs.size()));
+    std::vector<FragmentNode> fragments;
+    fragments.reserve(pieces.size() + paragraphs.size() + 1);
+    std::vector<BlockNode> blocks;
+    const int revision = cursor_.document()->revision();
+    int before = 0;   // the text that joins the block the writing stands in
+    qsizetype at = 0;
+    std::size_t next = 0;
+    for (const Paragraph& para : paragraphs) {
+        if (para.newBlock) {
+            fragments.push_back({1, para.charFormat, int(all.size())});
+            all += QChar::ParagraphSeparator;
+            blocks.push_back({1, para.blockFormat, revision});
+        }
+        for (int i = 0; i < para.pieces; ++i, ++next) {
+            const int length = pieces[next].length;
+            fragments.push_back({length, pieces[next].format, int(all.size())});
+            all += QStringView(text).sliced(at, length);
+            at += length;
+            (blocks.empty() ? before : blocks.back().size) += length;
+        }
+    }
+    if (all.isEmpty())
+        return;
+
+    QTextDocumentPrivate::FragmentMap& fragmentMap = doc_->fragmentMap();
+    QTextDocumentPrivate::BlockMap& blockMap = doc_->blockMap();
+    const uint block = blockMap.findNode(position_);
+    const int blockStart = int(blockMap.position(block));
+    // The document takes the text as one piece, which grows the block the
+    // writing stands in by all of it (and which the piece before may have
+    // taken into itself). That piece gives way to the batch's own pieces.
+    doc_->insert(position_, all, fragments.front().format);
+    const uint piece = fragmentMap.findNode(position_);
+    const int pieceStart = int(fragmentMap.position(piece));
+    const int stringStart = fragmentMap.fragment(piece)->stringPosition + (position_ - pieceStart);
+    if (pieceStart < position_)
+        fragmentMap.setSize(piece, position_ - pieceStart);
+    else
+        fragmentMap.erase_single(piece);
+    // The document's last piece, the separator that ends it, takes the
+    // batch's first piece and comes again after the batch's last.
+    const uint last = fragmentMap.findNode(position_);
+    const FragmentNode end{1, fragmentMap.fragment(last)->format, fragmentMap.fragment(last)->stringPosition};
+    fragmentMap.setSize(last, fragments.front().size);
+    fragmentMap.fragment(last)->format = fragments.front().format;
+    fragmentMap.fragment(last)->stringPosition = stringStart + fragments.front().stringPosition;
+    fragments.erase(fragments.begin());
+    for (FragmentNode& f : fragments)
+        f.stringPosition += stringStart;
+    fragments.push_back(end);
+    AppendFragments(fragmentMap, fragments);
+    if (!blocks.empty()) {
+        // The block the writing stood in ends with the first new separator;
+        // the last new block ends with the document.
+        ResizeAndAppendBlocks(blockMap, block, position_ - blockStart + before + 1, blocks);
+        doc_->needsEnsureMaximumBlockCount = true;
+    }
+    position_ += int(all.size());
 }
 
 void TextAppender::insertPlain(const QString& text, int format)

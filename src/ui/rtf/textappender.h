@@ -6,8 +6,10 @@
 // format and looks the format up again) is most of what opening it costs.
 // Here formats are looked up once and named by their numbers, and without
 // an undo history to record, many paragraphs' text goes in at once and is
-// cut into blocks and pieces inside the document. This file alone reaches
-// into the text document's internals (QtGui's private interface).
+// cut into blocks and pieces inside the document; at the end of a document
+// that was empty, the pieces and blocks are added to the document's trees
+// in bulk (documenttrees). This file and documenttrees alone reach into the
+// text document's internals (QtGui's private interface).
 //
 // While it writes into a document that was empty, the document's other
 // cursors stay where they were (at its start) instead of being moved piece
@@ -57,8 +59,10 @@ public:
     // does), and no piece is empty. The result is the same as starting each
     // block with insertBlock() and inserting each piece by itself. Without an
     // undo history to record, the text of all paragraphs goes in with one
-    // insertion; the blocks are then started inside it and the text cut into
-    // its pieces, which is far cheaper than inserting each.
+    // insertion; at the end of a document that was empty, its pieces and
+    // blocks are then added to the document's trees all at once, elsewhere
+    // the blocks are started inside it and the text cut into its pieces.
+    // Either is far cheaper than inserting each.
     void insertParagraphs(const QString& text, const std::vector<Paragraph>& paragraphs,
                           const std::vector<Piece>& pieces);
 
@@ -69,6 +73,11 @@ public:
 private:
     // Starts a new block in BLOCKFORMAT whose own char format is CHARFORMAT.
     void insertBlock(int blockFormat, int charFormat);
+    // Writes the paragraphs at the end of a document that was empty and
+    // records no undo history: the batch's pieces and blocks are added to
+    // the document's trees all at once.
+    void appendParagraphs(const QString& text, const std::vector<Paragraph>& paragraphs,
+                          const std::vector<Piece>& pieces);
     void insertPlain(const QString& text, int format);
     static bool HasBreak(const QString& text);
 
