@@ -201,6 +201,20 @@ private:
                                                  0x0707070707070707, 0x0F0F0F0F0F0F0F0F, 0x0707070707070707,
                                                  0x0F0F0F0F0F0F0F0F, 0x0707070707070707);
         const __m512i count = _mm512_shuffle_epi8(e, toCount);
+        // All of one byte or all of two (the common cases: a text in the
+        // set's own script) are packed in one step.
+        if (_mm512_cmpeq_epi8_mask(count, _mm512_set1_epi8(1)) == ~std::uint64_t(0)) {
+            _mm_storel_epi64(reinterpret_cast<__m128i*>(out), _mm512_maskz_cvtepi64_epi8(0xFF, e));
+            out += 8;
+            return true;
+        }
+        if (_mm512_cmpeq_epi8_mask(count, _mm512_set1_epi8(2)) == ~std::uint64_t(0)) {
+            const __m512i firstWords = _mm512_set_epi16(28, 28, 28, 28, 28, 28, 28, 28, 28, 28, 28, 28, 28, 28, 28,
+                                                        28, 28, 28, 28, 28, 28, 28, 28, 28, 28, 24, 20, 16, 12, 8, 4, 0);
+            _mm512_storeu_si512(out, _mm512_permutexvar_epi16(firstWords, e));
+            out += 16;
+            return true;
+        }
         const std::uint64_t bytes = _mm512_cmplt_epu8_mask(_mm512_sub_epi8(count, _mm512_set1_epi8(1)),
                                                            _mm512_set1_epi8(char(ResultCharsetTable::kMaxBytes)))
                                     | _mm512_cmpeq_epi8_mask(count, _mm512_set1_epi8(ResultCharsetTable::EightBytes));
