@@ -224,6 +224,17 @@ __attribute__((target("avx512f,avx512bw,avx512vbmi2"))) inline char* TextSixteen
     const __m512i asTwo = _mm512_or_si512(_mm512_or_si512(_mm512_maskz_srli_epi32(0xFFFF, c, 6), _mm512_set1_epi32(0xC0)), _mm512_maskz_slli_epi32(0xFFFF, last, 8));
     const __m512i asThree = _mm512_or_si512(_mm512_or_si512(_mm512_maskz_srli_epi32(0xFFFF, c, 12), _mm512_set1_epi32(0xE0)),
                                             _mm512_or_si512(_mm512_maskz_slli_epi32(0xFFFF, middle, 8), _mm512_maskz_slli_epi32(0xFFFF, last, 16)));
+    if (three == 0xFFFF) {
+        // All of three bytes (a text in an East Asian script): each lane's
+        // three bytes packed within its sixteen-byte group, then the groups'
+        // twelve bytes together.
+        const __m512i inGroup = _mm512_set_epi32(-1, 0x0E0D0C0A, 0x09080605, 0x04020100, -1, 0x0E0D0C0A, 0x09080605,
+                                                 0x04020100, -1, 0x0E0D0C0A, 0x09080605, 0x04020100, -1, 0x0E0D0C0A,
+                                                 0x09080605, 0x04020100);
+        const __m512i groups = _mm512_set_epi32(15, 15, 15, 15, 14, 13, 12, 10, 9, 8, 6, 5, 4, 2, 1, 0);
+        _mm512_storeu_si512(cur, _mm512_maskz_permutexvar_epi32(0xFFFF, groups, _mm512_shuffle_epi8(asThree, inGroup)));
+        return cur + 48;
+    }
     __m512i bytes = _mm512_mask_mov_epi32(c, lf, _mm512_set1_epi32(0x0A0D));
     bytes = _mm512_mask_mov_epi32(bytes, two, asTwo);
     bytes = _mm512_mask_mov_epi32(bytes, three, asThree);
