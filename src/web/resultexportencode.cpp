@@ -187,7 +187,7 @@ private:
     // Eight characters whose entries all hold bytes: those bytes, packed, at
     // OUT, which moves past them (up to 64 bytes are written). False, and
     // nothing written, when one has none.
-    __attribute__((target("avx512f,avx512bw,avx512vbmi2"))) static bool Gather8(
+    __attribute__((target("avx512f,avx512bw,avx512vbmi2"), always_inline)) static inline bool Gather8(
         const std::atomic<std::uint64_t>* entries, const char16_t* p, char*& out)
     {
         // Eight loads: quicker than the gather instruction on the processors
