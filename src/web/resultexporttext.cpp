@@ -247,35 +247,50 @@ __attribute__((target("avx512f,avx512bw,avx512vbmi2"))) inline char* TextSixteen
     return cur + std::popcount(keep);
 }
 
+// The constants of TextShort32, made once per block and kept in registers:
+// the compiler would otherwise build each again in every round.
+struct ShortConstants {
+    __m512i above2, above1, lf, lead, low6, cont, crlf;
+};
+
+__attribute__((target("avx512f,avx512bw,avx512vbmi2"))) inline ShortConstants MakeShortConstants()
+{
+    ShortConstants k{_mm512_set1_epi16(0x7FF), _mm512_set1_epi16(0x7F),   _mm512_set1_epi16('\n'),
+                     _mm512_set1_epi16(0xC0),  _mm512_set1_epi16(0x3F),   _mm512_set1_epi16(0x80),
+                     _mm512_set1_epi16(0x0A0D)};
+    asm("" : "+v"(k.above2), "+v"(k.above1), "+v"(k.lf), "+v"(k.lead), "+v"(k.low6), "+v"(k.cont), "+v"(k.crlf));
+    return k;
+}
+
 // Thirty-two characters at P, all below 0x800: their UTF-8, a line feed as
 // CR LF (up to 64 bytes are written). Null when one is not below 0x800.
-__attribute__((target("avx512f,avx512bw,avx512vbmi2"))) inline char* TextShort32(const char16_t* p, char* cur)
+__attribute__((target("avx512f,avx512bw,avx512vbmi2,bmi2"), always_inline)) inline char* TextShort32(
+    const char16_t* p, char* cur, const ShortConstants& k)
 {
     const __m512i v = _mm512_loadu_si512(p);
-    if (_mm512_cmpgt_epu16_mask(v, _mm512_set1_epi16(0x7FF)))
+    if (_mm512_cmpgt_epu16_mask(v, k.above2))
         return nullptr;
-    const __mmask32 two = _mm512_cmpgt_epu16_mask(v, _mm512_set1_epi16(0x7F));
-    const __mmask32 lf = _mm512_cmpeq_epi16_mask(v, _mm512_set1_epi16('\n'));
+    const __mmask32 two = _mm512_cmpgt_epu16_mask(v, k.above1);
+    const __mmask32 lf = _mm512_cmpeq_epi16_mask(v, k.lf);
     const __m512i asTwo = _mm512_or_si512(
-        _mm512_or_si512(_mm512_maskz_srli_epi16(~__mmask32(0), v, 6), _mm512_set1_epi16(0xC0)),
-        _mm512_maskz_slli_epi16(~__mmask32(0), _mm512_or_si512(_mm512_and_si512(v, _mm512_set1_epi16(0x3F)),
-                                                                _mm512_set1_epi16(0x80)), 8));
+        _mm512_or_si512(_mm512_maskz_srli_epi16(~__mmask32(0), v, 6), k.lead),
+        _mm512_maskz_slli_epi16(~__mmask32(0), _mm512_or_si512(_mm512_and_si512(v, k.low6), k.cont), 8));
     __m512i bytes = _mm512_mask_mov_epi16(v, two, asTwo);
-    bytes = _mm512_mask_mov_epi16(bytes, lf, _mm512_set1_epi16(0x0A0D));
+    bytes = _mm512_mask_mov_epi16(bytes, lf, k.crlf);
     // Every first byte, and the second where there is one.
-    const __m512i second = _mm512_or_si512(_mm512_movm_epi16(__mmask32(two | lf)), _mm512_set1_epi16(0x00FF));
-    const std::uint64_t keep = _mm512_movepi8_mask(second);
+    const std::uint64_t keep = _pdep_u64(two | lf, 0xAAAAAAAAAAAAAAAA) | 0x5555555555555555;
     _mm512_storeu_si512(cur, _mm512_maskz_compress_epi8(keep, bytes));
     return cur + std::popcount(keep);
 }
 
-__attribute__((target("avx512f,avx512bw,avx512vbmi2"))) qsizetype TextBlockAvx512(const char16_t* p, qsizetype i,
-                                                                                 qsizetype to, qsizetype n,
-                                                                                 char*& cur)
+__attribute__((target("avx512f,avx512bw,avx512vbmi2,bmi2"))) qsizetype TextBlockAvx512(const char16_t* p,
+                                                                                      qsizetype i, qsizetype to,
+                                                                                      qsizetype n, char*& cur)
 {
+    const ShortConstants k = MakeShortConstants();
     char* out = cur;
     while (i + 32 <= to) {
-        if (char* next = TextShort32(p + i, out)) {
+        if (char* next = TextShort32(p + i, out, k)) {
             out = next;
             i += 32;
             continue;
