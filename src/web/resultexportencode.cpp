@@ -136,13 +136,13 @@ private:
             i += same;
             if (same == 32)
                 continue;
-            if (!gatherSixteen(entries, p, i, to, n, out, k)) {
+            if (!gatherSixteen<false>(entries, p, i, to, n, out, k)) {
                 cur = out;
                 return -1;
             }
         }
         while (i + 16 <= to) {
-            if (!gatherSixteen(entries, p, i, to, n, out, k)) {
+            if (!gatherSixteen<true>(entries, p, i, to, n, out, k)) {
                 cur = out;
                 return -1;
             }
@@ -193,12 +193,13 @@ private:
 
     // The next sixteen characters from I (fewer before TO), eight at a time
     // through their entries; false once the export stops.
+    template <bool Uniform>
     __attribute__((target("avx512f,avx512bw,avx512vbmi2"), always_inline)) inline bool gatherSixteen(
         const std::atomic<std::uint64_t>* entries, const char16_t* p, qsizetype& i, qsizetype to, qsizetype n,
         char*& out, const GatherConstants& k)
     {
         for (const qsizetype stop = std::min(to, i + 16); i + 8 <= stop;) {
-            if (Gather8(entries, p + i, out, k))
+            if (Gather8<Uniform>(entries, p + i, out, k))
                 i += 8;
             else if (!fromTable(entries, p, i, i + 8, n, out))
                 return false;
@@ -208,7 +209,11 @@ private:
 
     // Eight characters whose entries all hold bytes: those bytes, packed, at
     // OUT, which moves past them (up to 64 bytes are written). False, and
-    // nothing written, when one has none.
+    // nothing written, when one has none. UNIFORM tries first whether all
+    // are of one byte or all of two: worth it where eight such characters
+    // are common, not where the Latin-1 walk comes here for a character it
+    // writes otherwise.
+    template <bool Uniform>
     __attribute__((target("avx512f,avx512bw,avx512vbmi2"), always_inline)) static inline bool Gather8(
         const std::atomic<std::uint64_t>* entries, const char16_t* p, char*& out, const GatherConstants& k)
     {
@@ -223,14 +228,14 @@ private:
                                                  0x0707070707070707, 0x0F0F0F0F0F0F0F0F, 0x0707070707070707,
                                                  0x0F0F0F0F0F0F0F0F, 0x0707070707070707);
         const __m512i count = _mm512_shuffle_epi8(e, toCount);
-        // All of one byte or all of two (the common cases: a text in the
-        // set's own script) are packed in one step.
-        if (_mm512_cmpeq_epi8_mask(count, k.one) == ~std::uint64_t(0)) {
+        // All of one byte or all of two (a text in the set's own script):
+        // packed in one step.
+        if (Uniform && _mm512_cmpeq_epi8_mask(count, k.one) == ~std::uint64_t(0)) {
             _mm_storel_epi64(reinterpret_cast<__m128i*>(out), _mm512_maskz_cvtepi64_epi8(0xFF, e));
             out += 8;
             return true;
         }
-        if (_mm512_cmpeq_epi8_mask(count, k.two) == ~std::uint64_t(0)) {
+        if (Uniform && _mm512_cmpeq_epi8_mask(count, k.two) == ~std::uint64_t(0)) {
             const __m512i firstWords = _mm512_set_epi16(28, 28, 28, 28, 28, 28, 28, 28, 28, 28, 28, 28, 28, 28, 28,
                                                         28, 28, 28, 28, 28, 28, 28, 28, 28, 28, 24, 20, 16, 12, 8, 4, 0);
             _mm512_storeu_si512(out, _mm512_permutexvar_epi16(firstWords, e));
