@@ -4,11 +4,19 @@
 // 10 MB of UTF-8 from memory to a file. The export writes two files, so the
 // second can never be reached at 1.
 //
+// The export is ResultExport::write as the Viewer command calls it: both
+// files converted from the pane's text and written, the page on a second
+// thread while the text file is written on the calling one. Its wall time
+// is what the user waits for; its processor time is that of both threads
+// together, so on a machine with a free second core it exceeds the wall.
+//
 // Prints per target language the medians of wall time and of processor
 // time (user and system, of this process: on a busy machine less disturbed
 // by the other work than the clock on the wall), the ratios of the medians,
 // and the spread of the per-run ratios. The goal is at most 3 against the
-// copy, for the Latin-script (Portuguese) and the Japanese result above all.
+// copy, for the Latin-script (Portuguese) and the Japanese result above all;
+// the last line gives the worse of the two ratios of each and the wall
+// ratios alone.
 #include "web/resultexport.h"
 
 #include <QCoreApplication>
@@ -145,7 +153,7 @@ int main(int argc, char* argv[])
     std::printf("%-11s %5s %-17s %-17s %-17s %8s | %-22s %-22s | %-22s %-22s | %s\n", "target", "MB",
                 "copy ms wall/cpu", "write ms wall/cpu", "export ms wall/cpu", "first ms", "wall / copy", "cpu / copy",
                 "wall / write", "cpu / write", "its 2 writes alone / copy, wall/cpu");
-    double worstGoal = 0;
+    double worstGoal = 0, worstWall = 0;
     for (const auto& c : cases) {
         const QString text = MakeText(c.paragraph);
         const QByteArray bytes = text.toUtf8();
@@ -208,12 +216,13 @@ int main(int argc, char* argv[])
                     cell(exported.wall, copy.wall).c_str(), cell(exported.cpu, copy.cpu).c_str(),
                     cell(exported.wall, written.wall).c_str(), cell(exported.cpu, written.cpu).c_str(),
                     Median(floor.wall) / Median(copy.wall), Median(floor.cpu) / Median(copy.cpu));
-        if (c.goal)
-            worstGoal = std::max({worstGoal, Median(exported.wall) / Median(copy.wall),
-                                  Median(exported.cpu) / Median(copy.cpu)});
+        if (c.goal) {
+            worstWall = std::max(worstWall, Median(exported.wall) / Median(copy.wall));
+            worstGoal = std::max({worstGoal, worstWall, Median(exported.cpu) / Median(copy.cpu)});
+        }
     }
-    std::printf("Japanese and Portuguese, worst ratio of medians against the copy (wall or cpu): %.2f "
-                "(goal: at most 3)\n",
-                worstGoal);
+    std::printf("Japanese and Portuguese, worst ratio of medians against the copy (wall or cpu): %.2f, "
+                "wall alone: %.2f (goal: at most 3)\n",
+                worstGoal, worstWall);
     return 0;
 }

@@ -7,6 +7,9 @@
 #include <QFile>
 
 #include <functional>
+#include <optional>
+#include <system_error>
+#include <thread>
 
 namespace verbolo {
 
@@ -68,34 +71,63 @@ QString ResultExport::htmlPath() const { return QDir(directory_).filePath(htmlFi
 bool ResultExport::write(QStringView paneText, const QString& charset)
 {
     error_.clear();
-    if (!writeFile(textPath(), [&](QIODevice* d) { return WriteResultText(d, paneText); }))
+    QFile text(textPath());
+    if (!create(text, error_))
         return false;
-    return writeFile(htmlPath(), [&](QIODevice* d) {
-        const QByteArray header = ResultHtmlHeader(charset);
-        return d->write(header) == header.size() && WriteResultBody(d, paneText, charset);
-    });
+    QString pageError;
+    bool pageBegun = false;
+    const auto writePage = [&] {
+        QFile page(htmlPath());
+        pageBegun = create(page, pageError);
+        if (pageBegun)
+            pageError = fill(page, [&](QIODevice* d) {
+                const QByteArray header = ResultHtmlHeader(charset);
+                return d->write(header) == header.size() && WriteResultBody(d, paneText, charset);
+            });
+    };
+    // The page on a second thread; on this one, after the text file, if no
+    // thread can be started.
+    std::optional<std::thread> pageThread;
+    try {
+        pageThread.emplace(writePage);
+    } catch (const std::system_error&) {
+    }
+    error_ = fill(text, [&](QIODevice* d) { return WriteResultText(d, paneText); });
+    if (pageThread)
+        pageThread->join();
+    if (!error_.isEmpty()) {
+        if (pageBegun)
+            QFile::remove(htmlPath());  // no page without its text file
+        return false;
+    }
+    if (!pageThread)
+        writePage();
+    error_ = pageError;
+    return error_.isEmpty();
 }
 
-bool ResultExport::writeFile(const QString& path, const std::function<bool(QIODevice*)>& content)
+bool ResultExport::create(QFile& file, QString& error)
 {
-    const QString shown = QDir::toNativeSeparators(path);
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered)) {
-        error_ = QStringLiteral("Cannot create file \"%1\". %2").arg(shown, file.errorString());
-        return false;
-    }
-    const bool written = content(&file) && file.flush();
-    if (!written || file.error() != QFileDevice::NoError) {
-        error_ = QStringLiteral("Cannot write file \"%1\". %2").arg(shown, file.errorString());
+    if (file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered))
+        return true;
+    error = QStringLiteral("Cannot create file \"%1\". %2")
+                .arg(QDir::toNativeSeparators(file.fileName()), file.errorString());
+    return false;
+}
+
+QString ResultExport::fill(QFile& file, const std::function<bool(QIODevice*)>& content)
+{
+    const auto failure = [&file] {
+        return QStringLiteral("Cannot write file \"%1\". %2")
+            .arg(QDir::toNativeSeparators(file.fileName()), file.errorString());
+    };
+    if (!content(&file) || !file.flush() || file.error() != QFileDevice::NoError) {
+        const QString error = failure();  // closing would clear the reason
         file.close();
-        return false;
+        return error;
     }
     file.close();
-    if (file.error() != QFileDevice::NoError) {
-        error_ = QStringLiteral("Cannot write file \"%1\". %2").arg(shown, file.errorString());
-        return false;
-    }
-    return true;
+    return file.error() == QFileDevice::NoError ? QString() : failure();
 }
 
 } // namespace verbolo

@@ -19,6 +19,7 @@
 
 #include <functional>
 
+class QFile;
 class QIODevice;
 
 namespace verbolo {
@@ -42,7 +43,9 @@ QByteArray ResultHtmlBody(QStringView paneText, const QString& charset);
 // Header and body together: the whole of "Result.htm".
 QByteArray ResultHtmlBytes(QStringView paneText, const QString& charset);
 
-// Writes "Result.txt" and then "Result.htm" into a directory.
+// Writes "Result.txt" and "Result.htm" into a directory, the page on a
+// thread of its own while the text file is written, so that the two take
+// about the time of the longer one.
 class ResultExport {
 public:
     static QString textFileName() { return QStringLiteral("Result.txt"); }
@@ -53,14 +56,21 @@ public:
     QString textPath() const;
     QString htmlPath() const;
 
-    // Writes both files. Stops at the first file that cannot be created or
-    // written and returns false; error() then names the file and the reason.
-    // A partly written "Result.htm" may remain.
+    // Writes both files and returns false when one of them cannot be
+    // created or written; error() then names the first of them in order
+    // ("Result.txt" before "Result.htm") and the reason. The page is begun
+    // only once "Result.txt" is created, and removed when "Result.txt"
+    // cannot be written in full; a partly written "Result.htm" may remain
+    // when the page alone failed. No thread outlives the call.
     bool write(QStringView paneText, const QString& charset);
     QString error() const { return error_; }
 
 private:
-    bool writeFile(const QString& path, const std::function<bool(QIODevice*)>& content);
+    // FILE opened empty for writing; false, with ERROR naming it and the
+    // reason, when it cannot be.
+    static bool create(QFile& file, QString& error);
+    // FILE filled by CONTENT and closed: an empty string, or what failed.
+    static QString fill(QFile& file, const std::function<bool(QIODevice*)>& content);
 
     QString directory_;
     QString error_;

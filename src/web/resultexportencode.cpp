@@ -20,7 +20,7 @@ ExportInstructions Detect()
 {
 #if VERBOLO_EXPORT_X86
     if (__builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw")
-        && __builtin_cpu_supports("avx512vbmi2"))
+        && __builtin_cpu_supports("avx512vbmi2") && __builtin_cpu_supports("bmi2"))
         return ExportInstructions::Avx512;
     if (__builtin_cpu_supports("ssse3"))
         return ExportInstructions::Ssse3;
@@ -128,20 +128,21 @@ private:
     {
         const std::atomic<std::uint64_t>* const entries = table_.entries();
         const bool latin1 = table_.latin1Same();
+        const GatherConstants k = MakeGatherConstants();
         char* out = cur;
         while (i + 32 <= to && latin1) {
-            const int same = Same32(p + i, out);
+            const int same = Same32(p + i, out, k);
             out += same;
             i += same;
             if (same == 32)
                 continue;
-            if (!gatherSixteen(entries, p, i, to, n, out)) {
+            if (!gatherSixteen<false>(entries, p, i, to, n, out, k)) {
                 cur = out;
                 return -1;
             }
         }
         while (i + 16 <= to) {
-            if (!gatherSixteen(entries, p, i, to, n, out)) {
+            if (!gatherSixteen<true>(entries, p, i, to, n, out, k)) {
                 cur = out;
                 return -1;
             }
@@ -151,32 +152,54 @@ private:
         return more ? i : -1;
     }
 
+    // The constants of the wide walk, made once per block and kept in
+    // registers: the compiler would otherwise build each again in every
+    // round.
+    struct GatherConstants {
+        __m512i above1, c1Mask, c1, amp, lt, gt, lf, ctrlZ;
+        __m512i one, two, maxBytes, eightBytes;
+    };
+    __attribute__((target("avx512f,avx512bw,avx512vbmi2"))) static GatherConstants MakeGatherConstants()
+    {
+        GatherConstants k{_mm512_set1_epi16(0xFF),  _mm512_set1_epi16(short(0xFFE0)),
+                          _mm512_set1_epi16(0x80),  _mm512_set1_epi16('&'),
+                          _mm512_set1_epi16('<'),   _mm512_set1_epi16('>'),
+                          _mm512_set1_epi16('\n'),  _mm512_set1_epi16(0x1A),
+                          _mm512_set1_epi8(1),      _mm512_set1_epi8(2),
+                          _mm512_set1_epi8(char(ResultCharsetTable::kMaxBytes)),
+                          _mm512_set1_epi8(ResultCharsetTable::EightBytes)};
+        asm("" : "+v"(k.above1), "+v"(k.c1Mask), "+v"(k.c1), "+v"(k.amp), "+v"(k.lt), "+v"(k.gt), "+v"(k.lf),
+            "+v"(k.ctrlZ), "+v"(k.one), "+v"(k.two), "+v"(k.maxBytes), "+v"(k.eightBytes));
+        return k;
+    }
+
     // Of thirty-two characters, how many from the first Latin-1 writes as
     // their own bytes (all of 0x00 to 0xFF but "&", "<", ">", the line feed,
     // Ctrl+Z and 0x80 to 0x9F). Their bytes are written at CUR, and up to
     // thirty-two bytes more.
-    __attribute__((target("avx512f,avx512bw,avx512vbmi2"))) static int Same32(const char16_t* p, char* cur)
+    __attribute__((target("avx512f,avx512bw,avx512vbmi2"), always_inline)) static inline int Same32(
+        const char16_t* p, char* cur, const GatherConstants& k)
     {
         const __m512i v = _mm512_loadu_si512(p);
-        const auto is = [v](short c) __attribute__((target("avx512f,avx512bw"))) {
-            return _mm512_cmpeq_epi16_mask(v, _mm512_set1_epi16(c));
+        const auto is = [v](__m512i c) __attribute__((target("avx512f,avx512bw"))) {
+            return _mm512_cmpeq_epi16_mask(v, c);
         };
-        const __mmask32 c1 = _mm512_cmpeq_epi16_mask(_mm512_and_si512(v, _mm512_set1_epi16(short(0xFFE0))),
-                                                     _mm512_set1_epi16(0x80));
-        const std::uint32_t bad = _mm512_cmpgt_epu16_mask(v, _mm512_set1_epi16(0xFF)) | c1 | is('&') | is('<')
-                                  | is('>') | is('\n') | is(0x1A);
+        const __mmask32 c1 = _mm512_cmpeq_epi16_mask(_mm512_and_si512(v, k.c1Mask), k.c1);
+        const std::uint32_t bad = _mm512_cmpgt_epu16_mask(v, k.above1) | c1 | is(k.amp) | is(k.lt) | is(k.gt)
+                                  | is(k.lf) | is(k.ctrlZ);
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(cur), _mm512_maskz_cvtepi16_epi8(~__mmask32(0), v));
         return bad ? std::countr_zero(bad) : 32;
     }
 
     // The next sixteen characters from I (fewer before TO), eight at a time
     // through their entries; false once the export stops.
+    template <bool Uniform>
     __attribute__((target("avx512f,avx512bw,avx512vbmi2"), always_inline)) inline bool gatherSixteen(
         const std::atomic<std::uint64_t>* entries, const char16_t* p, qsizetype& i, qsizetype to, qsizetype n,
-        char*& out)
+        char*& out, const GatherConstants& k)
     {
         for (const qsizetype stop = std::min(to, i + 16); i + 8 <= stop;) {
-            if (Gather8(entries, p + i, out))
+            if (Gather8<Uniform>(entries, p + i, out, k))
                 i += 8;
             else if (!fromTable(entries, p, i, i + 8, n, out))
                 return false;
@@ -186,14 +209,18 @@ private:
 
     // Eight characters whose entries all hold bytes: those bytes, packed, at
     // OUT, which moves past them (up to 64 bytes are written). False, and
-    // nothing written, when one has none.
-    __attribute__((target("avx512f,avx512bw,avx512vbmi2"))) static bool Gather8(
-        const std::atomic<std::uint64_t>* entries, const char16_t* p, char*& out)
+    // nothing written, when one has none. UNIFORM tries first whether all
+    // are of one byte or all of two: worth it where eight such characters
+    // are common, not where the Latin-1 walk comes here for a character it
+    // writes otherwise.
+    template <bool Uniform>
+    __attribute__((target("avx512f,avx512bw,avx512vbmi2"), always_inline)) static inline bool Gather8(
+        const std::atomic<std::uint64_t>* entries, const char16_t* p, char*& out, const GatherConstants& k)
     {
         // Eight loads: quicker than the gather instruction on the processors
         // measured.
-        const auto at = [entries, p](int k) {
-            return static_cast<long long>(entries[p[k]].load(std::memory_order_relaxed));
+        const auto at = [entries, p](int j) {
+            return static_cast<long long>(entries[p[j]].load(std::memory_order_relaxed));
         };
         const __m512i e = _mm512_set_epi64(at(7), at(6), at(5), at(4), at(3), at(2), at(1), at(0));
         // Each entry's count (its top byte) in all its eight bytes.
@@ -201,9 +228,22 @@ private:
                                                  0x0707070707070707, 0x0F0F0F0F0F0F0F0F, 0x0707070707070707,
                                                  0x0F0F0F0F0F0F0F0F, 0x0707070707070707);
         const __m512i count = _mm512_shuffle_epi8(e, toCount);
-        const std::uint64_t bytes = _mm512_cmplt_epu8_mask(_mm512_sub_epi8(count, _mm512_set1_epi8(1)),
-                                                           _mm512_set1_epi8(char(ResultCharsetTable::kMaxBytes)))
-                                    | _mm512_cmpeq_epi8_mask(count, _mm512_set1_epi8(ResultCharsetTable::EightBytes));
+        // All of one byte or all of two (a text in the set's own script):
+        // packed in one step.
+        if (Uniform && _mm512_cmpeq_epi8_mask(count, k.one) == ~std::uint64_t(0)) {
+            _mm_storel_epi64(reinterpret_cast<__m128i*>(out), _mm512_maskz_cvtepi64_epi8(0xFF, e));
+            out += 8;
+            return true;
+        }
+        if (Uniform && _mm512_cmpeq_epi8_mask(count, k.two) == ~std::uint64_t(0)) {
+            const __m512i firstWords = _mm512_set_epi16(28, 28, 28, 28, 28, 28, 28, 28, 28, 28, 28, 28, 28, 28, 28,
+                                                        28, 28, 28, 28, 28, 28, 28, 28, 28, 28, 24, 20, 16, 12, 8, 4, 0);
+            _mm512_storeu_si512(out, _mm512_permutexvar_epi16(firstWords, e));
+            out += 16;
+            return true;
+        }
+        const std::uint64_t bytes = _mm512_cmplt_epu8_mask(_mm512_sub_epi8(count, k.one), k.maxBytes)
+                                    | _mm512_cmpeq_epi8_mask(count, k.eightBytes);
         if (bytes != ~std::uint64_t(0))
             return false;
         const std::uint64_t keep = _mm512_cmplt_epu8_mask(_mm512_set1_epi64(0x0706050403020100), count);

@@ -208,69 +208,105 @@ __attribute__((target("ssse3"))) inline char* TextEight(const char16_t* p, char*
     return TextFour(_mm_unpackhi_epi16(v, _mm_setzero_si128()), cur);
 }
 
+// The constants of the wide walk, made once per block and kept in
+// registers: the compiler would otherwise build each again in every round.
+// Those ending in 16 are for sixteen-bit lanes, the others for 32-bit ones.
+struct WideConstants {
+    __m512i above2_16, above1_16, lf16, lead16, low6_16, cont16, crlf16;
+    __m512i surrogateMask, surrogate, lf, above1, above2, low6, cont, lead2, lead3, crlf, inGroup, groups;
+};
+
+__attribute__((target("avx512f,avx512bw,avx512vbmi2"))) inline WideConstants MakeWideConstants()
+{
+    WideConstants k{
+        _mm512_set1_epi16(0x7FF), _mm512_set1_epi16(0x7F), _mm512_set1_epi16('\n'), _mm512_set1_epi16(0xC0),
+        _mm512_set1_epi16(0x3F), _mm512_set1_epi16(0x80), _mm512_set1_epi16(0x0A0D),
+        _mm512_set1_epi32(0xF800), _mm512_set1_epi32(0xD800), _mm512_set1_epi32('\n'), _mm512_set1_epi32(0x7F),
+        _mm512_set1_epi32(0x7FF), _mm512_set1_epi32(0x3F), _mm512_set1_epi32(0x80), _mm512_set1_epi32(0xC0),
+        _mm512_set1_epi32(0xE0), _mm512_set1_epi32(0x0A0D),
+        // Three bytes of each 32-bit lane packed within its sixteen-byte
+        // group, then the groups' twelve bytes together.
+        _mm512_set_epi32(-1, 0x0E0D0C0A, 0x09080605, 0x04020100, -1, 0x0E0D0C0A, 0x09080605, 0x04020100, -1,
+                         0x0E0D0C0A, 0x09080605, 0x04020100, -1, 0x0E0D0C0A, 0x09080605, 0x04020100),
+        _mm512_set_epi32(15, 15, 15, 15, 14, 13, 12, 10, 9, 8, 6, 5, 4, 2, 1, 0)};
+    asm("" : "+v"(k.above2_16), "+v"(k.above1_16), "+v"(k.lf16), "+v"(k.lead16), "+v"(k.low6_16), "+v"(k.cont16),
+        "+v"(k.crlf16), "+v"(k.surrogateMask), "+v"(k.surrogate), "+v"(k.lf), "+v"(k.above1), "+v"(k.above2));
+    asm("" : "+v"(k.low6), "+v"(k.cont), "+v"(k.lead2), "+v"(k.lead3), "+v"(k.crlf), "+v"(k.inGroup), "+v"(k.groups));
+    return k;
+}
+
 // Sixteen characters at P, none a half of a pair: their UTF-8, each in a
 // 32-bit lane, the lanes' bytes then packed together (up to 64 bytes are
 // written). Null when one of them is a half of a pair.
-__attribute__((target("avx512f,avx512bw,avx512vbmi2"))) inline char* TextSixteen(const char16_t* p, char* cur)
+__attribute__((target("avx512f,avx512bw,avx512vbmi2,bmi2"), always_inline)) inline char* TextSixteen(
+    const char16_t* p, char* cur, const WideConstants& k)
 {
     const __m512i c = _mm512_maskz_cvtepu16_epi32(0xFFFF, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p)));
-    if (_mm512_cmpeq_epi32_mask(_mm512_and_si512(c, _mm512_set1_epi32(0xF800)), _mm512_set1_epi32(0xD800)))
+    if (_mm512_cmpeq_epi32_mask(_mm512_and_si512(c, k.surrogateMask), k.surrogate))
         return nullptr;
-    const __mmask16 lf = _mm512_cmpeq_epi32_mask(c, _mm512_set1_epi32('\n'));
-    const __mmask16 two = _mm512_cmpgt_epu32_mask(c, _mm512_set1_epi32(0x7F));
-    const __mmask16 three = _mm512_cmpgt_epu32_mask(c, _mm512_set1_epi32(0x7FF));
-    const __m512i last = _mm512_or_si512(_mm512_and_si512(c, _mm512_set1_epi32(0x3F)), _mm512_set1_epi32(0x80));
-    const __m512i middle = _mm512_or_si512(_mm512_and_si512(_mm512_maskz_srli_epi32(0xFFFF, c, 6), _mm512_set1_epi32(0x3F)), _mm512_set1_epi32(0x80));
-    const __m512i asTwo = _mm512_or_si512(_mm512_or_si512(_mm512_maskz_srli_epi32(0xFFFF, c, 6), _mm512_set1_epi32(0xC0)), _mm512_maskz_slli_epi32(0xFFFF, last, 8));
-    const __m512i asThree = _mm512_or_si512(_mm512_or_si512(_mm512_maskz_srli_epi32(0xFFFF, c, 12), _mm512_set1_epi32(0xE0)),
-                                            _mm512_or_si512(_mm512_maskz_slli_epi32(0xFFFF, middle, 8), _mm512_maskz_slli_epi32(0xFFFF, last, 16)));
-    __m512i bytes = _mm512_mask_mov_epi32(c, lf, _mm512_set1_epi32(0x0A0D));
+    const __mmask16 lf = _mm512_cmpeq_epi32_mask(c, k.lf);
+    const __mmask16 two = _mm512_cmpgt_epu32_mask(c, k.above1);
+    const __mmask16 three = _mm512_cmpgt_epu32_mask(c, k.above2);
+    const __m512i last = _mm512_or_si512(_mm512_and_si512(c, k.low6), k.cont);
+    const __m512i middle = _mm512_or_si512(_mm512_and_si512(_mm512_maskz_srli_epi32(0xFFFF, c, 6), k.low6), k.cont);
+    const __m512i asThree = _mm512_or_si512(_mm512_or_si512(_mm512_maskz_srli_epi32(0xFFFF, c, 12), k.lead3),
+                                            _mm512_or_si512(_mm512_maskz_slli_epi32(0xFFFF, middle, 8),
+                                                            _mm512_maskz_slli_epi32(0xFFFF, last, 16)));
+    if (three == 0xFFFF) {
+        // All of three bytes (a text in an East Asian script): packed by
+        // fixed shuffles.
+        _mm512_storeu_si512(cur, _mm512_maskz_permutexvar_epi32(0xFFFF, k.groups,
+                                                                _mm512_shuffle_epi8(asThree, k.inGroup)));
+        return cur + 48;
+    }
+    const __m512i asTwo = _mm512_or_si512(_mm512_or_si512(_mm512_maskz_srli_epi32(0xFFFF, c, 6), k.lead2),
+                                          _mm512_maskz_slli_epi32(0xFFFF, last, 8));
+    __m512i bytes = _mm512_mask_mov_epi32(c, lf, k.crlf);
     bytes = _mm512_mask_mov_epi32(bytes, two, asTwo);
     bytes = _mm512_mask_mov_epi32(bytes, three, asThree);
-    __m512i count = _mm512_mask_add_epi32(_mm512_set1_epi32(1), __mmask16(two | lf), _mm512_set1_epi32(1), _mm512_set1_epi32(1));
-    count = _mm512_mask_add_epi32(count, three, count, _mm512_set1_epi32(1));
-    // Each lane's count in all its four bytes: keep the bytes below it.
-    const __m512i counts = _mm512_mullo_epi32(count, _mm512_set1_epi32(0x01010101));
-    const std::uint64_t keep = _mm512_cmplt_epu8_mask(_mm512_set1_epi32(0x03020100), counts);
+    // Of each lane's four bytes: the first always, the second for two bytes
+    // or more (and for CR LF), the third for three.
+    const std::uint64_t keep = 0x1111111111111111 | _pdep_u64(two | lf, 0x2222222222222222)
+                               | _pdep_u64(three, 0x4444444444444444);
     _mm512_storeu_si512(cur, _mm512_maskz_compress_epi8(keep, bytes));
     return cur + std::popcount(keep);
 }
 
 // Thirty-two characters at P, all below 0x800: their UTF-8, a line feed as
 // CR LF (up to 64 bytes are written). Null when one is not below 0x800.
-__attribute__((target("avx512f,avx512bw,avx512vbmi2"))) inline char* TextShort32(const char16_t* p, char* cur)
+__attribute__((target("avx512f,avx512bw,avx512vbmi2,bmi2"), always_inline)) inline char* TextShort32(
+    const char16_t* p, char* cur, const WideConstants& k)
 {
     const __m512i v = _mm512_loadu_si512(p);
-    if (_mm512_cmpgt_epu16_mask(v, _mm512_set1_epi16(0x7FF)))
+    if (_mm512_cmpgt_epu16_mask(v, k.above2_16))
         return nullptr;
-    const __mmask32 two = _mm512_cmpgt_epu16_mask(v, _mm512_set1_epi16(0x7F));
-    const __mmask32 lf = _mm512_cmpeq_epi16_mask(v, _mm512_set1_epi16('\n'));
+    const __mmask32 two = _mm512_cmpgt_epu16_mask(v, k.above1_16);
+    const __mmask32 lf = _mm512_cmpeq_epi16_mask(v, k.lf16);
     const __m512i asTwo = _mm512_or_si512(
-        _mm512_or_si512(_mm512_maskz_srli_epi16(~__mmask32(0), v, 6), _mm512_set1_epi16(0xC0)),
-        _mm512_maskz_slli_epi16(~__mmask32(0), _mm512_or_si512(_mm512_and_si512(v, _mm512_set1_epi16(0x3F)),
-                                                                _mm512_set1_epi16(0x80)), 8));
+        _mm512_or_si512(_mm512_maskz_srli_epi16(~__mmask32(0), v, 6), k.lead16),
+        _mm512_maskz_slli_epi16(~__mmask32(0), _mm512_or_si512(_mm512_and_si512(v, k.low6_16), k.cont16), 8));
     __m512i bytes = _mm512_mask_mov_epi16(v, two, asTwo);
-    bytes = _mm512_mask_mov_epi16(bytes, lf, _mm512_set1_epi16(0x0A0D));
+    bytes = _mm512_mask_mov_epi16(bytes, lf, k.crlf16);
     // Every first byte, and the second where there is one.
-    const __m512i second = _mm512_or_si512(_mm512_movm_epi16(__mmask32(two | lf)), _mm512_set1_epi16(0x00FF));
-    const std::uint64_t keep = _mm512_movepi8_mask(second);
+    const std::uint64_t keep = _pdep_u64(two | lf, 0xAAAAAAAAAAAAAAAA) | 0x5555555555555555;
     _mm512_storeu_si512(cur, _mm512_maskz_compress_epi8(keep, bytes));
     return cur + std::popcount(keep);
 }
 
-__attribute__((target("avx512f,avx512bw,avx512vbmi2"))) qsizetype TextBlockAvx512(const char16_t* p, qsizetype i,
-                                                                                 qsizetype to, qsizetype n,
-                                                                                 char*& cur)
+__attribute__((target("avx512f,avx512bw,avx512vbmi2,bmi2"))) qsizetype TextBlockAvx512(const char16_t* p,
+                                                                                      qsizetype i, qsizetype to,
+                                                                                      qsizetype n, char*& cur)
 {
+    const WideConstants k = MakeWideConstants();
     char* out = cur;
     while (i + 32 <= to) {
-        if (char* next = TextShort32(p + i, out)) {
+        if (char* next = TextShort32(p + i, out, k)) {
             out = next;
             i += 32;
             continue;
         }
         for (const qsizetype stop = i + 32; i + 16 <= stop;) {
-            if (char* next = TextSixteen(p + i, out)) {
+            if (char* next = TextSixteen(p + i, out, k)) {
                 out = next;
                 i += 16;
                 continue;
@@ -280,7 +316,7 @@ __attribute__((target("avx512f,avx512bw,avx512vbmi2"))) qsizetype TextBlockAvx51
         }
     }
     while (i + 16 <= to) {
-        if (char* next = TextSixteen(p + i, out)) {
+        if (char* next = TextSixteen(p + i, out, k)) {
             out = next;
             i += 16;
             continue;

@@ -3,6 +3,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QStringDecoder>
@@ -261,6 +262,38 @@ private slots:
         QCOMPARE(noSpace.error(), QStringLiteral("Cannot write file \"%1\". No space left on device")
                                       .arg(full.filePath("Result.txt")));
         QVERIFY(!QFile::exists(full.filePath("Result.htm")));
+    }
+
+    // The page is written while the text file is: when both fail, the text
+    // file is still the one named, and no page stays behind without it.
+    void textFileFailsFirst_data()
+    {
+        QTest::addColumn<QString>("page");  // what "Result.htm" is beforehand
+        QTest::addColumn<bool>("pageStays");
+        QTest::newRow("a folder") << "folder" << true;
+        QTest::newRow("a link to a full device") << "full" << false;
+        QTest::newRow("an earlier page") << "file" << false;
+    }
+    void textFileFailsFirst()
+    {
+        QFETCH(QString, page);
+        QFETCH(bool, pageStays);
+        if (!QFile::exists("/dev/full"))
+            QSKIP("no /dev/full here");
+        QTemporaryDir dir;
+        QVERIFY(QFile::link("/dev/full", dir.filePath("Result.txt")));
+        const QString pagePath = dir.filePath("Result.htm");
+        if (page == "folder")
+            QVERIFY(QDir(dir.path()).mkdir("Result.htm"));
+        else if (page == "full")
+            QVERIFY(QFile::link("/dev/full", pagePath));
+        else
+            QVERIFY(QFile(pagePath).open(QIODevice::WriteOnly));
+        ResultExport exporter(dir.path());
+        QVERIFY(!exporter.write(QString(300000, u'a'), QStringLiteral("iso-8859-1")));
+        QCOMPARE(exporter.error(), QStringLiteral("Cannot write file \"%1\". No space left on device")
+                                       .arg(dir.filePath("Result.txt")));
+        QCOMPARE(QFileInfo(pagePath).exists() || QFileInfo(pagePath).isSymLink(), pageStays);
     }
 
     void unwritableDirectory()
