@@ -1,33 +1,81 @@
 #include "ui/panes/paneappender.h"
 
+#include "ui/panes/tailholdinglayout.h"
 #include "ui/panes/unbrokenruns.h"
 
+#include <QEvent>
+#include <QScrollBar>
+#include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextEdit>
+#include <QTextLayout>
 
 #include <algorithm>
+#include <functional>
 #include <utility>
 
 namespace verbolo {
+
+// Tells the appender what the user does with the pane that may need it laid
+// out where the view goes: typing and resizing always; scrolling and
+// selecting when they come near the text held back.
+class PaneAppender::InputWatch : public QObject {
+public:
+    InputWatch(QTextEdit* pane, std::function<void(Need)> onInput) : onInput_(std::move(onInput))
+    {
+        pane->installEventFilter(this);
+        pane->viewport()->installEventFilter(this);
+        connect(pane->verticalScrollBar(), &QScrollBar::valueChanged, this,
+                [this] { onInput_(Need::IfNearHeldText); });
+        connect(pane, &QTextEdit::selectionChanged, this, [this] { onInput_(Need::IfNearHeldText); });
+    }
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        switch (event->type()) {
+        case QEvent::KeyPress:
+        case QEvent::InputMethod:
+        case QEvent::Resize:
+            onInput_(Need::Always);
+            break;
+        default:
+            break;
+        }
+        return false;
+    }
+
+private:
+    std::function<void(Need)> onInput_;
+};
 
 PaneAppender::PaneAppender(QTextEdit* pane) : pane_(pane)
 {
     timer_.setSingleShot(true);
     timer_.callOnTimeout([this] { flush(); });
+    if (!pane)
+        return;
     // Someone else's change to the pane (typing, undo, clearing) ends the
     // appender's undo step; its next insertion starts a new one.
-    if (pane)
-        watch_ = QObject::connect(pane->document(), &QTextDocument::contentsChanged, pane, [this] {
-            if (!inserting_)
-                joinNext_ = false;
-        });
+    watch_ = QObject::connect(pane->document(), &QTextDocument::contentsChanged, pane, [this] {
+        if (!inserting_)
+            joinNext_ = false;
+    });
+    input_ = std::make_unique<InputWatch>(pane, [this](Need need) { layOutForView(need); });
 }
 
 PaneAppender::~PaneAppender()
 {
+    input_.reset();
     flush();
     QObject::disconnect(watch_);
+    // The rest is laid out once the run has given the event loop back.
+    if (pane_)
+        QTimer::singleShot(0, pane_, [pane = pane_] {
+            if (pane)
+                ReleaseTail(pane);
+        });
 }
 
 void PaneAppender::append(const QString& text)
@@ -51,6 +99,7 @@ void PaneAppender::flush()
     QElapsedTimer took;
     took.start();
     WrapForAppendedText(pane_, text);
+    HoldTail(pane_, lastParagraphReachesFarBelowView() ? TailHold::All : TailHold::BelowView);
     QTextCursor cursor(pane_->document());
     inserting_ = true;
     if (joinNext_)
@@ -65,11 +114,38 @@ void PaneAppender::flush()
     cursor.endEditBlock();
     inserting_ = false;
     joinNext_ = true;
-    // An insertion that took long (it lays out a huge last paragraph again)
+    // An insertion that took long (it lays out a long last paragraph again)
     // waits longer for the next, so that laying out stays a small part of
     // the time.
     pauseMs_ = std::max<qint64>(kFlushIntervalMs, 4 * took.elapsed());
     sinceFlush_.start();
+}
+
+void PaneAppender::layOutForView(Need need)
+{
+    if (!pane_)
+        return;
+    const int heldFrom = HeldFrom(pane_);
+    if (heldFrom < 0)
+        return;
+    const QScrollBar* bar = pane_->verticalScrollBar();
+    const QTextCursor cursor = pane_->textCursor();
+    if (need == Need::Always || bar->value() >= bar->maximum() - pane_->viewport()->height()
+        || (cursor.hasSelection() && cursor.selectionEnd() >= heldFrom))
+        ReleaseTail(pane_);
+}
+
+// Whether the pane's last paragraph is laid out, shows in the visible area
+// and reaches more than a screenful below it.
+bool PaneAppender::lastParagraphReachesFarBelowView() const
+{
+    const QTextLayout* layout = pane_->document()->lastBlock().layout();
+    if (layout->lineCount() == 0)
+        return false;
+    const qreal top = pane_->verticalScrollBar()->value();
+    const qreal height = pane_->viewport()->height();
+    const qreal paragraphTop = layout->position().y();
+    return paragraphTop < top + height && paragraphTop + layout->boundingRect().height() > top + 2 * height;
 }
 
 } // namespace verbolo

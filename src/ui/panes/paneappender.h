@@ -3,17 +3,28 @@
 // run produces it, at a cost that follows what is added, not what the pane
 // already holds. Pieces that come in quick succession go into the pane
 // together: the first piece after a pause goes in at once, later ones at most
-// every kFlushIntervalMs (longer while each insertion takes long, as it does
-// when pieces lengthen one huge paragraph, which is laid out again as a
-// whole each time). Whatever is still held goes in when flush() is called
-// and when the appender ends. Each insertion is one edit; the appender's
-// insertions join into one undo step for as long as nothing else changes
-// the pane in between. The view is not moved.
+// every kFlushIntervalMs (longer while each insertion takes long). Whatever
+// is still held goes in when flush() is called and when the appender ends.
+// Each insertion is one edit; the appender's insertions join into one undo
+// step for as long as nothing else changes the pane in between. The view is
+// not moved.
+//
+// While the appender lives, the text it adds is not laid out where the view
+// does not show it (a pane with the tail-holding layout, see
+// tailholdinglayout.h): text whose paragraph starts below the visible area,
+// and text that lengthens a last paragraph already reaching more than a
+// screenful below it (laying that paragraph out again would cost as much as
+// all of it). What is held is laid out from the top, at once as far as the
+// view reaches, when the user scrolls near its end, types, resizes the pane
+// or selects into it; when the appender ends, the rest is laid out in steps
+// between events once the event loop runs again.
 
 #include <QElapsedTimer>
 #include <QPointer>
 #include <QString>
 #include <QTimer>
+
+#include <memory>
 
 class QTextEdit;
 
@@ -36,6 +47,12 @@ public:
     bool holding() const { return !held_.isEmpty(); }
 
 private:
+    class InputWatch;
+    enum class Need { Always, IfNearHeldText };
+
+    void layOutForView(Need need);
+    bool lastParagraphReachesFarBelowView() const;
+
     QPointer<QTextEdit> pane_;
     QString held_;
     QTimer timer_;                 // puts held text in when the interval is over
@@ -44,6 +61,7 @@ private:
     bool inserting_ = false;
     bool joinNext_ = false;        // the last edit of the pane was the appender's
     QMetaObject::Connection watch_;
+    std::unique_ptr<InputWatch> input_;
 };
 
 } // namespace verbolo
