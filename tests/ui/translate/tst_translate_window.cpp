@@ -367,6 +367,9 @@ void TstTranslateWindow::japaneseTargetShowsHint()
     pickLanguages(*w, QStringLiteral("English"), QStringLiteral("Japanese"));
     peer_->setTranslator([](const QString&, const QString&) { return QString::fromUtf8("こんにちは"); });
     setSource(*w, QStringLiteral("Hello"));
+    // The window lays itself out once first (the status bar shows its size
+    // grip then): its least width before that is not the one to keep.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
     const int leastWidth = w->minimumSizeHint().width();
     TransBtn(w)->click();
     QCOMPARE(w->StatusText(), QStringLiteral("Done.          Hint: If you see mass code such as ????? in the translation window, click 'Viewer' button."));
