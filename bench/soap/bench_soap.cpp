@@ -21,6 +21,7 @@
 #include "core/soap/textservices.h"
 #include "soappeer.h"
 #include "ui/mainwindow.h"
+#include "ui/panes/tailholdinglayout.h"
 #include "windowcontrols/windowcontrols.h"
 #include "common/appmessages.h"
 
@@ -146,7 +147,7 @@ private:
 };
 
 struct Sample {
-    qint64 rawNs = 0, runNs = 0, laidOutNs = 0, longestGapMs = 0, showNs = 0;
+    qint64 rawNs = 0, runNs = 0, laidOutNs = 0, longestGapMs = 0, gapAfterMs = 0, showNs = 0;
     bool exact = false;
 };
 
@@ -183,10 +184,17 @@ Sample SplitRunSample(const QString& ini, const QString& text, const QString& ex
     TransBtn(&window)->click();
     s.runNs = clock.nsecsElapsed();
     s.longestGapMs = watch.stop();
-    // Until the target pane has laid out all it holds and painted.
-    Memo2(&window)->document()->documentLayout()->documentSize();
+    // Until the target pane has laid out all it holds, in steps between
+    // events, and painted.
+    watch.start();
+    QElapsedTimer limit;
+    limit.start();
+    while (!LaidOutCompletely(Memo2(&window)) && limit.elapsed() < 60000)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    Memo2(&window)->document()->documentLayout()->documentSize();  // finishes it if the limit ran out
     Memo2(&window)->viewport()->repaint();
     s.laidOutNs = clock.nsecsElapsed();
+    s.gapAfterMs = watch.stop();
     s.exact = Memo2(&window)->toPlainText() == expected;
 
     // What the pane needs at least: the whole translation put into a pane
@@ -304,7 +312,7 @@ int main(int argc, char** argv)
                                               ParameterTyping::Untyped);
                 expected += QStringLiteral("fr_en(") + piece + QLatin1Char(')');
             }
-            std::vector<qint64> rawNs, runNs, laidOutNs, gaps, floorNs;
+            std::vector<qint64> rawNs, runNs, laidOutNs, gaps, gapsAfter, floorNs;
             bool exact = true;
             for (int i = 0; i < samples; ++i) {
                 const Sample s = SplitRunSample(ini, big, expected, envelopes, raw);
@@ -312,16 +320,20 @@ int main(int argc, char** argv)
                 runNs.push_back(s.runNs);
                 laidOutNs.push_back(s.laidOutNs);
                 gaps.push_back(s.longestGapMs);
+                gapsAfter.push_back(s.gapAfterMs);
                 floorNs.push_back(s.rawNs + s.showNs);
                 exact = exact && s.exact;
-                std::fprintf(stderr, "  sample %d: raw %.1f ms, run %.1f ms, laid out %.1f ms, gap %lld ms\n", i + 1,
-                             ms(s.rawNs), ms(s.runNs), ms(s.laidOutNs), static_cast<long long>(s.longestGapMs));
+                std::fprintf(stderr, "  sample %d: raw %.1f ms, run %.1f ms, laid out %.1f ms, gap %lld ms, after %lld ms\n",
+                             i + 1, ms(s.rawNs), ms(s.runNs), ms(s.laidOutNs), static_cast<long long>(s.longestGapMs),
+                             static_cast<long long>(s.gapAfterMs));
             }
             const double r = median(rawNs), run = median(runNs), laid = median(laidOutNs), floor = median(floorNs);
             std::printf("  %-22s raw POSTs %7.1f ms | run %7.1f ms, ratio %.3f (goal <= 1.2) | laid out %7.1f ms, "
-                        "ratio %.3f | longest event-loop gap %.0f ms%s\n",
+                        "ratio %.3f | longest event-loop gap %.0f ms during the run, %.0f ms while laying out after "
+                        "it%s\n",
                         paragraphs ? "paragraphs of ~500:" : "one paragraph of 1 MB:", r / 1e6, run / 1e6, run / r,
-                        laid / 1e6, laid / r, median(gaps), exact ? "" : "  [translation differs]");
+                        laid / 1e6, laid / r, median(gaps), median(gapsAfter),
+                        exact ? "" : "  [translation differs]");
             std::printf("  %-22s raw POSTs + the translation shown in a pane at once: %7.1f ms; the run takes %.3f of "
                         "that\n",
                         "", floor / 1e6, run / floor);
