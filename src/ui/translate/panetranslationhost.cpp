@@ -26,6 +26,8 @@ PaneTranslationHost::PaneTranslationHost(PaneEditor* panes, QWidget* window,
 {
     selectionTimer_.setSingleShot(true);
     selectionTimer_.callOnTimeout([this] { showSelection(); });
+    idleTimer_.setSingleShot(true);
+    idleTimer_.callOnTimeout([this] { showIdleCursor(); });
 }
 
 PaneTranslationHost::~PaneTranslationHost()
@@ -36,7 +38,8 @@ PaneTranslationHost::~PaneTranslationHost()
     for (const QTextCursor& kept : std::as_const(keptLayouts_))
         if (!kept.isNull())
             kept.block().layout()->setCacheEnabled(false);
-    setBusyCursor(false);
+    busy_ = false;
+    showIdleCursor();
 }
 
 bool PaneTranslationHost::sourceModified() const { return panes_ && panes_->source()->document()->isModified(); }
@@ -172,15 +175,31 @@ void PaneTranslationHost::setStatus(const QString& text)
         status_(text);
 }
 
+// The busy cursor stays between two pieces: it goes back only when the run
+// has not been busy for a repaint interval, before a message box shows and
+// when the run ends (changing the cursor is a round trip to the display).
 void PaneTranslationHost::setBusyCursor(bool busy)
 {
-    if (busy == busy_)
-        return;
     busy_ = busy;
-    if (busy)
+    if (!busy) {
+        if (busyShown_ && !idleTimer_.isActive())
+            idleTimer_.start(RepaintPacer::kIntervalMs);
+        return;
+    }
+    idleTimer_.stop();
+    if (!busyShown_) {
         QApplication::setOverrideCursor(Qt::WaitCursor);
-    else
-        QApplication::restoreOverrideCursor();
+        busyShown_ = true;
+    }
+}
+
+void PaneTranslationHost::showIdleCursor()
+{
+    idleTimer_.stop();
+    if (busy_ || !busyShown_)
+        return;
+    QApplication::restoreOverrideCursor();
+    busyShown_ = false;
 }
 
 void PaneTranslationHost::processMessages() { QCoreApplication::processEvents(); }
@@ -195,6 +214,7 @@ void PaneTranslationHost::focusTarget()
 void PaneTranslationHost::showMessage(const QString& text, const QString& title)
 {
     appender_->flush();
+    showIdleCursor();
     showSelection();
     showPiece();
     ShowMessage(window_, text, title);
@@ -203,6 +223,7 @@ void PaneTranslationHost::showMessage(const QString& text, const QString& title)
 void PaneTranslationHost::showError(const QString& text)
 {
     appender_->flush();
+    showIdleCursor();
     showSelection();
     showPiece();
     ShowError(window_, text);

@@ -7,8 +7,9 @@
 // are in by the time a message box shows, the focus moves or the run ends),
 // and the window repaints at the pace of a RepaintPacer meanwhile. The
 // source pane shows the piece being translated selected at that pace too,
-// and the hidden piece field is written when a message box shows and when
-// the run ends: the pieces are read from the source document itself.
+// the busy cursor stays between pieces, and the hidden piece field is
+// written when a message box shows and when the run ends: the pieces are
+// read from the source document itself.
 
 #include "core/translationrun.h"
 
@@ -58,11 +59,14 @@ private:
     // The piece's selection and the piece field as they are now.
     void showSelection();
     void showPiece();
+    void showIdleCursor();
 
     QPointer<PaneEditor> panes_;   // gone when the window closes during the run
     QPointer<QWidget> window_;
     std::function<void(const QString&)> status_;
-    bool busy_ = false;
+    bool busy_ = false;                        // as the run last said
+    bool busyShown_ = false;
+    QTimer idleTimer_;                         // shows the normal cursor when the run stays idle
     std::unique_ptr<RepaintPacer> pacer_;
     std::unique_ptr<PaneAppender> appender_;
     QList<QTextCursor> keptLayouts_;           // in the long paragraphs that keep theirs
