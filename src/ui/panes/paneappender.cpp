@@ -99,7 +99,7 @@ void PaneAppender::flush()
     QElapsedTimer took;
     took.start();
     WrapForAppendedText(pane_, text);
-    HoldTail(pane_, lastParagraphReachesFarBelowView() ? TailHold::All : TailHold::BelowView);
+    HoldTail(pane_, lastParagraphReachesBelowView() ? TailHold::All : TailHold::BelowView);
     QTextCursor cursor(pane_->document());
     inserting_ = true;
     if (joinNext_)
@@ -135,17 +135,16 @@ void PaneAppender::layOutForView(Need need)
         ReleaseTail(pane_);
 }
 
-// Whether the pane's last paragraph is laid out, shows in the visible area
-// and reaches more than a screenful below it.
-bool PaneAppender::lastParagraphReachesFarBelowView() const
+// Whether the pane's last paragraph is laid out and reaches below the
+// visible area: then what is added to it does not show, nor does anything
+// after it.
+bool PaneAppender::lastParagraphReachesBelowView() const
 {
     const QTextLayout* layout = pane_->document()->lastBlock().layout();
     if (layout->lineCount() == 0)
         return false;
-    const qreal top = pane_->verticalScrollBar()->value();
-    const qreal height = pane_->viewport()->height();
-    const qreal paragraphTop = layout->position().y();
-    return paragraphTop < top + height && paragraphTop + layout->boundingRect().height() > top + 2 * height;
+    const qreal bottom = layout->position().y() + layout->boundingRect().height();
+    return bottom > pane_->verticalScrollBar()->value() + pane_->viewport()->height();
 }
 
 } // namespace verbolo

@@ -12,9 +12,8 @@
 // While the appender lives, the text it adds is not laid out where the view
 // does not show it (a pane with the tail-holding layout, see
 // tailholdinglayout.h): text whose paragraph starts below the visible area,
-// and text that lengthens a last paragraph already reaching more than a
-// screenful below it (laying that paragraph out again would cost as much as
-// all of it). What is held is laid out from the top, at once as far as the
+// and all text added once the last paragraph reaches below it (laying a
+// long paragraph out again would cost as much as all of it). What is held is laid out from the top, at once as far as the
 // view reaches, when the user scrolls near its end, types, resizes the pane
 // or selects into it; when the appender ends, the rest is laid out in steps
 // between events once the event loop runs again.
@@ -51,7 +50,7 @@ private:
     enum class Need { Always, IfNearHeldText };
 
     void layOutForView(Need need);
-    bool lastParagraphReachesFarBelowView() const;
+    bool lastParagraphReachesBelowView() const;
 
     QPointer<QTextEdit> pane_;
     QString held_;
