@@ -17,9 +17,8 @@
 
 namespace verbolo {
 
-// Tells the appender what the user does with the pane that may need it laid
-// out where the view goes: typing and resizing always; scrolling and
-// selecting when they come near the text held back.
+// Tells the appender what the user does with the pane that may need what it
+// holds laid out.
 class PaneAppender::InputWatch : public QObject {
 public:
     InputWatch(QTextEdit* pane, std::function<void(Need)> onInput) : onInput_(std::move(onInput))
@@ -27,18 +26,21 @@ public:
         pane->installEventFilter(this);
         pane->viewport()->installEventFilter(this);
         connect(pane->verticalScrollBar(), &QScrollBar::valueChanged, this,
-                [this] { onInput_(Need::IfNearHeldText); });
-        connect(pane, &QTextEdit::selectionChanged, this, [this] { onInput_(Need::IfNearHeldText); });
+                [this] { onInput_(Need::IfScrolledNear); });
+        connect(pane, &QTextEdit::selectionChanged, this, [this] { onInput_(Need::IfSelectedInto); });
     }
 
 protected:
+    // Seen before the pane handles the event.
     bool eventFilter(QObject*, QEvent* event) override
     {
         switch (event->type()) {
         case QEvent::KeyPress:
         case QEvent::InputMethod:
+            onInput_(Need::Everything);
+            break;
         case QEvent::Resize:
-            onInput_(Need::Always);
+            onInput_(Need::View);
             break;
         default:
             break;
@@ -130,9 +132,25 @@ void PaneAppender::layOutForView(Need need)
         return;
     const QScrollBar* bar = pane_->verticalScrollBar();
     const QTextCursor cursor = pane_->textCursor();
-    if (need == Need::Always || bar->value() >= bar->maximum() - pane_->viewport()->height()
-        || (cursor.hasSelection() && cursor.selectionEnd() >= heldFrom))
+    switch (need) {
+    case Need::Everything:
+        ReleaseTail(pane_, TailRelease::AtOnce);
+        break;
+    case Need::View:
         ReleaseTail(pane_);
+        break;
+    case Need::IfScrolledNear:
+        if (bar->value() >= bar->maximum() - pane_->viewport()->height())
+            ReleaseTail(pane_);
+        break;
+    case Need::IfSelectedInto:
+        // The pane has already tried to show the selection.
+        if (cursor.hasSelection() && cursor.selectionEnd() >= heldFrom) {
+            ReleaseTail(pane_, TailRelease::AtOnce);
+            pane_->ensureCursorVisible();
+        }
+        break;
+    }
 }
 
 // Whether the pane's last paragraph is laid out and reaches below the

@@ -13,10 +13,12 @@
 // does not show it (a pane with the tail-holding layout, see
 // tailholdinglayout.h): text whose paragraph starts below the visible area,
 // and all text added once the last paragraph reaches below it (laying a
-// long paragraph out again would cost as much as all of it). What is held is laid out from the top, at once as far as the
-// view reaches, when the user scrolls near its end, types, resizes the pane
-// or selects into it; when the appender ends, the rest is laid out in steps
-// between events once the event loop runs again.
+// long paragraph out again would cost as much as all of it). What is held
+// is laid out from the top when the user scrolls near it or resizes the
+// pane (at once as far as the view reaches, the rest in steps between
+// events), and all of it at once when the user presses a key in the pane or
+// selects into the held text. When the appender ends, it is laid out in
+// steps between events once the event loop runs again.
 
 #include <QElapsedTimer>
 #include <QPointer>
@@ -47,7 +49,12 @@ public:
 
 private:
     class InputWatch;
-    enum class Need { Always, IfNearHeldText };
+    enum class Need {
+        Everything,      // a key, which may take the view anywhere
+        View,            // a new size
+        IfScrolledNear,  // the view moved
+        IfSelectedInto,  // the selection changed
+    };
 
     void layOutForView(Need need);
     bool lastParagraphReachesBelowView() const;

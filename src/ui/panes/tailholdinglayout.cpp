@@ -26,11 +26,11 @@ public:
         visibleBottom_ = visibleBottom;
     }
 
-    void release()
+    void release(TailRelease how)
     {
         holding_ = false;
         if (heldFrom_ >= 0)
-            layOutAgain();
+            layOutAgain(how);
     }
 
     bool complete() const { return heldFrom_ < 0 && layoutStatus() == 100; }
@@ -49,7 +49,7 @@ protected:
         else if (heldFrom_ >= 0) {
             // A change above the held text (an edit, an undo) while text is
             // held: everything is laid out again.
-            layOutAgain();
+            layOutAgain(TailRelease::InSteps);
             return;
         }
         QTextDocumentLayout::documentChanged(from, oldLength, length);
@@ -78,13 +78,16 @@ private:
 
     // Starts Qt's lazy layout from the top, as a new page width does, and
     // lays out at once as far as a screenful below the visible area, so that
-    // the view keeps its place.
-    void layOutAgain()
+    // the view keeps its place (or all of it).
+    void layOutAgain(TailRelease how)
     {
         heldFrom_ = -1;
         const bool blocked = blockSignals(true);
         QTextDocumentLayout::documentChanged(0, 0, document()->characterCount());
-        ensureLayouted(visibleBottom_ + (visibleBottom_ - visibleTop_));
+        if (how == TailRelease::AtOnce)
+            documentSize();
+        else
+            ensureLayouted(visibleBottom_ + (visibleBottom_ - visibleTop_));
         blockSignals(blocked);
         emit documentSizeChanged(dynamicDocumentSize());
         emit update(QRectF(0, 0, INT_MAX, INT_MAX));
@@ -120,10 +123,10 @@ void HoldTail(QTextEdit* pane, TailHold how)
     }
 }
 
-void ReleaseTail(QTextEdit* pane)
+void ReleaseTail(QTextEdit* pane, TailRelease how)
 {
     if (TailHoldingLayout* layout = LayoutOf(pane))
-        layout->release();
+        layout->release(how);
 }
 
 int HeldFrom(const QTextEdit* pane)

@@ -30,9 +30,13 @@ enum class TailHold {
 // without the layout.
 void HoldTail(QTextEdit* pane, TailHold how = TailHold::BelowView);
 
-// Ends the hold: what was held is laid out again from the top, in steps
-// between events, at once down to a screenful below the visible area.
-void ReleaseTail(QTextEdit* pane);
+enum class TailRelease {
+    InSteps,  // at once down to a screenful below the visible area, the rest in steps between events
+    AtOnce,   // all of it now (a key or a selection may take the view anywhere)
+};
+
+// Ends the hold: what was held is laid out again from the top, as HOW says.
+void ReleaseTail(QTextEdit* pane, TailRelease how = TailRelease::InSteps);
 
 // The first position of PANE's document that is not laid out, or -1 when
 // nothing is held.
