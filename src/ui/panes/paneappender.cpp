@@ -84,7 +84,7 @@ void PaneAppender::append(const QString& text)
 {
     if (text.isEmpty() || !pane_)
         return;
-    held_ += text;
+    held_ << text;  // joined once, when they go in
     const qint64 waited = sinceFlush_.isValid() ? sinceFlush_.elapsed() : pauseMs_;
     if (waited >= pauseMs_)
         flush();
@@ -97,7 +97,8 @@ void PaneAppender::flush()
     timer_.stop();
     if (held_.isEmpty() || !pane_)
         return;
-    const QString text = std::exchange(held_, QString());
+    const QString text = held_.size() == 1 ? held_.first() : held_.join(QString());
+    held_.clear();
     QElapsedTimer took;
     took.start();
     WrapForAppendedText(pane_, text);

@@ -23,6 +23,7 @@
 #include <QElapsedTimer>
 #include <QPointer>
 #include <QString>
+#include <QStringList>
 #include <QTimer>
 
 #include <memory>
@@ -60,7 +61,7 @@ private:
     bool lastParagraphReachesBelowView() const;
 
     QPointer<QTextEdit> pane_;
-    QString held_;
+    QStringList held_;
     QTimer timer_;                 // puts held text in when the interval is over
     QElapsedTimer sinceFlush_;     // invalid before the first insertion
     qint64 pauseMs_ = kFlushIntervalMs;  // between two insertions
