@@ -6,10 +6,13 @@
 //      main window, shown, against raw posts of the same envelopes (goal: at
 //      most 1.2), for a text of paragraphs of a few hundred characters and
 //      for one paragraph of 1 MB. Each line also gives the time until the
-//      target pane has laid out all of it, and the longest time the event
-//      loop went without a turn during the run (a 5 ms timer's longest gap),
-//      and, as a second yardstick, the raw posts plus the time to show the
-//      whole translation in a pane of the same size at once.
+//      target pane has laid out all of it (what the view does not show is
+//      laid out between events after the run), the longest time the event
+//      loop went without a turn during the run and during that laying out
+//      (a 5 ms timer's longest gap), the same calls through the SOAP layer
+//      without the window, and, as a second yardstick, the raw posts plus
+//      the time to show the whole translation in a pane of the same size at
+//      once.
 //
 //   bench_soap [samples] [--split-only | --paragraphs | --one-paragraph] [--here]
 //
@@ -21,6 +24,7 @@
 #include "core/soap/textservices.h"
 #include "soappeer.h"
 #include "ui/mainwindow.h"
+#include "ui/panes/tailholdinglayout.h"
 #include "windowcontrols/windowcontrols.h"
 #include "common/appmessages.h"
 
@@ -39,6 +43,7 @@
 #include <QWindow>
 
 #include <algorithm>
+#include <functional>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
@@ -146,14 +151,14 @@ private:
 };
 
 struct Sample {
-    qint64 rawNs = 0, runNs = 0, laidOutNs = 0, longestGapMs = 0, showNs = 0;
+    qint64 rawNs = 0, callsNs = 0, runNs = 0, laidOutNs = 0, longestGapMs = 0, gapAfterMs = 0, showNs = 0;
     bool exact = false;
 };
 
 // One split run of TEXT in a new, shown main window, right after raw posts
 // of the same envelopes.
 Sample SplitRunSample(const QString& ini, const QString& text, const QString& expected,
-                      const QList<QByteArray>& envelopes, RawPoster& raw)
+                      const QList<QByteArray>& envelopes, RawPoster& raw, const std::function<void()>& calls)
 {
     MainWindowEnvironment env;
     env.settingsPath = ini;
@@ -176,6 +181,9 @@ Sample SplitRunSample(const QString& ini, const QString& text, const QString& ex
     for (const QByteArray& e : envelopes)
         raw.post(e);
     s.rawNs = clock.nsecsElapsed();
+    clock.start();
+    calls();
+    s.callsNs = clock.nsecsElapsed();
 
     LoopWatch watch;
     watch.start();
@@ -183,10 +191,17 @@ Sample SplitRunSample(const QString& ini, const QString& text, const QString& ex
     TransBtn(&window)->click();
     s.runNs = clock.nsecsElapsed();
     s.longestGapMs = watch.stop();
-    // Until the target pane has laid out all it holds and painted.
-    Memo2(&window)->document()->documentLayout()->documentSize();
+    // Until the target pane has laid out all it holds, in steps between
+    // events, and painted.
+    watch.start();
+    QElapsedTimer limit;
+    limit.start();
+    while (!LaidOutCompletely(Memo2(&window)) && limit.elapsed() < 60000)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    Memo2(&window)->document()->documentLayout()->documentSize();  // finishes it if the limit ran out
     Memo2(&window)->viewport()->repaint();
     s.laidOutNs = clock.nsecsElapsed();
+    s.gapAfterMs = watch.stop();
     s.exact = Memo2(&window)->toPlainText() == expected;
 
     // What the pane needs at least: the whole translation put into a pane
@@ -304,24 +319,37 @@ int main(int argc, char** argv)
                                               ParameterTyping::Untyped);
                 expected += QStringLiteral("fr_en(") + piece + QLatin1Char(')');
             }
-            std::vector<qint64> rawNs, runNs, laidOutNs, gaps, floorNs;
+            std::vector<qint64> rawNs, callsNs, runNs, laidOutNs, gaps, gapsAfter, floorNs;
+            // The same pieces through the SOAP layer alone, without the
+            // window: what the run costs before the window adds anything.
+            const auto calls = [&] {
+                for (qsizetype p = 0; p < big.size(); p += 3000)
+                    services.TranslateText(1, QStringLiteral("fr_en"), big.mid(p, 3000));
+            };
             bool exact = true;
             for (int i = 0; i < samples; ++i) {
-                const Sample s = SplitRunSample(ini, big, expected, envelopes, raw);
+                const Sample s = SplitRunSample(ini, big, expected, envelopes, raw, calls);
                 rawNs.push_back(s.rawNs);
+                callsNs.push_back(s.callsNs);
                 runNs.push_back(s.runNs);
                 laidOutNs.push_back(s.laidOutNs);
                 gaps.push_back(s.longestGapMs);
+                gapsAfter.push_back(s.gapAfterMs);
                 floorNs.push_back(s.rawNs + s.showNs);
                 exact = exact && s.exact;
-                std::fprintf(stderr, "  sample %d: raw %.1f ms, run %.1f ms, laid out %.1f ms, gap %lld ms\n", i + 1,
-                             ms(s.rawNs), ms(s.runNs), ms(s.laidOutNs), static_cast<long long>(s.longestGapMs));
+                std::fprintf(stderr, "  sample %d: raw %.1f ms, run %.1f ms, laid out %.1f ms, gap %lld ms, after %lld ms\n",
+                             i + 1, ms(s.rawNs), ms(s.runNs), ms(s.laidOutNs), static_cast<long long>(s.longestGapMs),
+                             static_cast<long long>(s.gapAfterMs));
             }
             const double r = median(rawNs), run = median(runNs), laid = median(laidOutNs), floor = median(floorNs);
             std::printf("  %-22s raw POSTs %7.1f ms | run %7.1f ms, ratio %.3f (goal <= 1.2) | laid out %7.1f ms, "
-                        "ratio %.3f | longest event-loop gap %.0f ms%s\n",
+                        "ratio %.3f | longest event-loop gap %.0f ms during the run, %.0f ms while laying out after "
+                        "it%s\n",
                         paragraphs ? "paragraphs of ~500:" : "one paragraph of 1 MB:", r / 1e6, run / 1e6, run / r,
-                        laid / 1e6, laid / r, median(gaps), exact ? "" : "  [translation differs]");
+                        laid / 1e6, laid / r, median(gaps), median(gapsAfter),
+                        exact ? "" : "  [translation differs]");
+            std::printf("  %-22s the same calls through the SOAP layer without the window: %7.1f ms, ratio %.3f\n", "",
+                        median(callsNs) / 1e6, median(callsNs) / r);
             std::printf("  %-22s raw POSTs + the translation shown in a pane at once: %7.1f ms; the run takes %.3f of "
                         "that\n",
                         "", floor / 1e6, run / floor);

@@ -32,6 +32,23 @@ namespace verbolo {
 namespace {
 const QString kAppTitle = QStringLiteral("Verbolo  3.20");
 const QString kCaption = QStringLiteral("Verbolo 3.20");
+
+// Holds the status line at the size the status bar gives the holder. A line
+// of a fixed size changes its text without having the bar and the window
+// lay themselves out again, which a run's texts would do several times a
+// piece.
+class StatusLineHolder : public QWidget {
+public:
+    StatusLineHolder(QLabel* line, QWidget* parent) : QWidget(parent), line_(line) { line->setParent(this); }
+    QSize sizeHint() const override { return {1, line_->sizeHint().height()}; }
+    QSize minimumSizeHint() const override { return {1, line_->minimumSizeHint().height()}; }
+
+protected:
+    void resizeEvent(QResizeEvent*) override { line_->setFixedSize(size()); }
+
+private:
+    QLabel* line_;
+};
 } // namespace
 
 MainWindowEnvironment MainWindowEnvironment::fromSystem()
@@ -71,10 +88,10 @@ TfrmMain::TfrmMain(const MainWindowEnvironment& env, QWidget* parent)
     statusBar1_->setAccessibleDescription(QStringLiteral("Status line"));
     // The line takes the width the bar gives it: a long status text neither
     // widens the window's least width nor makes the window ask the desktop
-    // for a new one, which the run's texts would do several times a piece.
-    statusBar1_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    statusBar1_->setMinimumWidth(1);
-    bar->addWidget(statusBar1_, 1);
+    // for a new one.
+    auto* holder = new StatusLineHolder(statusBar1_, bar);
+    holder->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    bar->addWidget(holder, 1);
     setStatusBar(bar);
 
     connectHandlers();

@@ -19,6 +19,34 @@ qsizetype LongestUnbrokenRun(QStringView text)
     return qMax(longest, text.size() - last);
 }
 
+namespace {
+
+bool IsAsciiLetterOrDigit(char16_t c)
+{
+    return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9');
+}
+
+// Whether TEXT surely has no stretch longer than kLongestWordWrapRun
+// between two break opportunities, found by looking only for the plainest
+// ones: a line break, and a blank between two ASCII letters or digits (the
+// line breaking rules always allow a break there). False says nothing.
+bool SurelyOnlyShortRuns(QStringView text)
+{
+    qsizetype start = 0;  // of the stretch after the last opportunity found
+    for (qsizetype i = 1; i + 1 < text.size(); ++i) {
+        if (i + 1 - start > kLongestWordWrapRun)
+            return false;
+        // The line break or the blank ends the stretch it is in.
+        const char16_t c = text[i].unicode();
+        if (c == u'\n'
+            || (c == u' ' && IsAsciiLetterOrDigit(text[i - 1].unicode()) && IsAsciiLetterOrDigit(text[i + 1].unicode())))
+            start = i + 1;
+    }
+    return text.size() - start <= kLongestWordWrapRun;
+}
+
+} // namespace
+
 void WrapForAppendedText(QTextEdit* pane, QStringView appended)
 {
     // An empty pane starts over with word wrap.
@@ -26,7 +54,9 @@ void WrapForAppendedText(QTextEdit* pane, QStringView appended)
         pane->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
     if (pane->wordWrapMode() == QTextOption::WrapAnywhere || appended.size() <= kLongestWordWrapRun)
         return;
-    if (LongestUnbrokenRun(appended) > kLongestWordWrapRun)
+    // Ordinary text is seen to be so at a glance; the line breaking rules
+    // are asked only about the rest.
+    if (!SurelyOnlyShortRuns(appended) && LongestUnbrokenRun(appended) > kLongestWordWrapRun)
         pane->setWordWrapMode(QTextOption::WrapAnywhere);
 }
 

@@ -10,6 +10,7 @@
 #include <QPlainTextEdit>
 #include <QTextBlock>
 #include <QTextCursor>
+#include <QTextDocument>
 #include <QTextEdit>
 #include <QTextLayout>
 
@@ -23,15 +24,22 @@ PaneTranslationHost::PaneTranslationHost(PaneEditor* panes, QWidget* window,
       pacer_(std::make_unique<RepaintPacer>(window)),
       appender_(std::make_unique<PaneAppender>(panes ? panes->target() : nullptr))
 {
+    selectionTimer_.setSingleShot(true);
+    selectionTimer_.callOnTimeout([this] { showSelection(); });
+    idleTimer_.setSingleShot(true);
+    idleTimer_.callOnTimeout([this] { showIdleCursor(); });
 }
 
 PaneTranslationHost::~PaneTranslationHost()
 {
     appender_.reset();
+    showSelection();
+    showPiece();
     for (const QTextCursor& kept : std::as_const(keptLayouts_))
         if (!kept.isNull())
             kept.block().layout()->setCacheEnabled(false);
-    setBusyCursor(false);
+    busy_ = false;
+    showIdleCursor();
 }
 
 bool PaneTranslationHost::sourceModified() const { return panes_ && panes_->source()->document()->isModified(); }
@@ -48,18 +56,48 @@ QChar PaneTranslationHost::sourceCharAt(int position) const
     return panes_ ? panes_->source()->document()->characterAt(position) : QChar();
 }
 
+// The selection goes into the source pane at once after a pause, and then
+// at most at the repaint pace: selecting in the pane has it make the
+// selection visible, which measures the text around it.
 void PaneTranslationHost::selectSource(int start, int length)
 {
     if (!panes_)
         return;
-    QTextEdit* source = panes_->source();
-    QTextCursor c(source->document());
-    const int end = qMin(start + length, source->document()->characterCount() - 1);
-    keepLayoutOf(source->document()->findBlock(start));
-    keepLayoutOf(source->document()->findBlock(end));
-    c.setPosition(start);
-    c.setPosition(end, QTextCursor::KeepAnchor);
-    source->setTextCursor(c);
+    QTextDocument* source = panes_->source()->document();
+    const int end = qMin(start + length, source->characterCount() - 1);
+    keepLayoutOf(source->findBlock(start));
+    keepLayoutOf(source->findBlock(end));
+    selection_ = QTextCursor(source);
+    // Placed inside an edit (which changes nothing): a cursor placed outside
+    // one measures where it lands on its line.
+    selection_.beginEditBlock();
+    selection_.setPosition(start);
+    selection_.setPosition(end, QTextCursor::KeepAnchor);
+    selection_.endEditBlock();
+    selectionShown_ = false;
+    const qint64 waited = sinceSelectionShown_.isValid() ? sinceSelectionShown_.elapsed() : RepaintPacer::kIntervalMs;
+    if (waited >= RepaintPacer::kIntervalMs)
+        showSelection();
+    else if (!selectionTimer_.isActive())
+        selectionTimer_.start(int(RepaintPacer::kIntervalMs - waited));
+}
+
+void PaneTranslationHost::showSelection()
+{
+    selectionTimer_.stop();
+    if (selectionShown_ || !panes_ || selection_.isNull())
+        return;
+    panes_->source()->setTextCursor(selection_);
+    selectionShown_ = true;
+    sinceSelectionShown_.start();
+}
+
+void PaneTranslationHost::showPiece()
+{
+    if (pieceShown_ || !panes_)
+        return;
+    panes_->piece()->setPlainText(piece_);
+    pieceShown_ = true;
 }
 
 // Placing the cursor in a paragraph measures the paragraph's text from its
@@ -83,7 +121,7 @@ QString PaneTranslationHost::selectedSourceText() const
 {
     if (!panes_)
         return QString();
-    QString text = panes_->source()->textCursor().selectedText();
+    QString text = selection_.selectedText();
     for (QChar& c : text) {
         switch (c.unicode()) {
         case QChar::ParagraphSeparator:
@@ -127,8 +165,8 @@ void PaneTranslationHost::appendTargetText(const QString& text)
 
 void PaneTranslationHost::setPieceText(const QString& text)
 {
-    if (panes_)
-        panes_->piece()->setPlainText(text);
+    piece_ = text;
+    pieceShown_ = false;
 }
 
 void PaneTranslationHost::setStatus(const QString& text)
@@ -137,15 +175,31 @@ void PaneTranslationHost::setStatus(const QString& text)
         status_(text);
 }
 
+// The busy cursor stays between two pieces: it goes back only when the run
+// has not been busy for a repaint interval, before a message box shows and
+// when the run ends (changing the cursor is a round trip to the display).
 void PaneTranslationHost::setBusyCursor(bool busy)
 {
-    if (busy == busy_)
-        return;
     busy_ = busy;
-    if (busy)
+    if (!busy) {
+        if (busyShown_ && !idleTimer_.isActive())
+            idleTimer_.start(RepaintPacer::kIntervalMs);
+        return;
+    }
+    idleTimer_.stop();
+    if (!busyShown_) {
         QApplication::setOverrideCursor(Qt::WaitCursor);
-    else
-        QApplication::restoreOverrideCursor();
+        busyShown_ = true;
+    }
+}
+
+void PaneTranslationHost::showIdleCursor()
+{
+    idleTimer_.stop();
+    if (busy_ || !busyShown_)
+        return;
+    QApplication::restoreOverrideCursor();
+    busyShown_ = false;
 }
 
 void PaneTranslationHost::processMessages() { QCoreApplication::processEvents(); }
@@ -160,12 +214,18 @@ void PaneTranslationHost::focusTarget()
 void PaneTranslationHost::showMessage(const QString& text, const QString& title)
 {
     appender_->flush();
+    showIdleCursor();
+    showSelection();
+    showPiece();
     ShowMessage(window_, text, title);
 }
 
 void PaneTranslationHost::showError(const QString& text)
 {
     appender_->flush();
+    showIdleCursor();
+    showSelection();
+    showPiece();
     ShowError(window_, text);
 }
 

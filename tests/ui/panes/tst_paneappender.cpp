@@ -1,12 +1,16 @@
 // PaneAppender: pieces end up after the pane's text exactly and in order,
 // quick successions go in together on a real timer, the appender's
-// insertions undo as one step unless the pane was edited in between, and a
-// pane that goes away while text is held is no fault.
+// insertions undo as one step unless the pane was edited in between, a
+// pane that goes away while text is held is no fault, and a long last
+// paragraph is laid out once, after the appender.
 #include "ui/panes/paneappender.h"
+#include "ui/panes/tailholdinglayout.h"
 
 #include <QApplication>
 #include <QTextCursor>
 #include <QTextEdit>
+#include <QTextBlock>
+#include <QTextLayout>
 #include <QtTest>
 
 using namespace verbolo;
@@ -19,6 +23,7 @@ private slots:
     void insertionsUndoAsOneStep();
     void anEditBetweenStartsANewUndoStep();
     void paneGoneWhileHolding();
+    void longParagraphIsLaidOutAfterTheAppender();
 };
 
 void TstPaneAppender::piecesFollowTheTextExactly()
@@ -98,6 +103,36 @@ void TstPaneAppender::paneGoneWhileHolding()
     delete pane;
     appender.flush();  // nothing to put it into, and no fault
     QTest::qWait(PaneAppender::kFlushIntervalMs * 2);
+}
+
+// A last paragraph that reaches below the view keeps the lines it has while
+// pieces join it (they show its beginning rightly); once the appender has
+// ended, the event loop lays all of it out.
+void TstPaneAppender::longParagraphIsLaidOutAfterTheAppender()
+{
+    QTextEdit pane;
+    InstallTailHoldingLayout(&pane);
+    pane.resize(300, 200);
+    pane.show();
+    const QString words = QStringLiteral("word and another word ").repeated(100);
+    pane.setPlainText(words);
+    QTRY_VERIFY(LaidOutCompletely(&pane));
+    const QTextLayout* layout = pane.document()->firstBlock().layout();
+    const int lineCount = layout->lineCount();
+    {
+        PaneAppender appender(&pane);
+        for (int i = 0; i < 20; ++i) {
+            appender.append(words);
+            appender.flush();
+        }
+        QCOMPARE(layout->lineCount(), lineCount);
+        QVERIFY(!LaidOutCompletely(&pane));
+    }
+    QCOMPARE(pane.toPlainText(), words.repeated(21));
+    QTRY_VERIFY(LaidOutCompletely(&pane));
+    QVERIFY(layout->lineCount() > 20 * lineCount);
+    pane.undo();
+    QCOMPARE(pane.toPlainText(), words);
 }
 
 QTEST_MAIN(TstPaneAppender)

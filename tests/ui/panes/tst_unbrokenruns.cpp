@@ -17,6 +17,8 @@ private slots:
     void longestRun_data();
     void longestRun();
     void paneWrapsAnywhereOnlyForLongRuns();
+    void wrapModeForAppendedText_data();
+    void wrapModeForAppendedText();
     void longLastParagraphKeepsItsLayout_data();
     void longLastParagraphKeepsItsLayout();
 };
@@ -66,6 +68,32 @@ void TstUnbrokenRuns::paneWrapsAnywhereOnlyForLongRuns()
     pane.clear();
     WrapForAppendedText(&pane, ordinary);
     QCOMPARE(pane.wordWrapMode(), wordWrap);
+}
+
+void TstUnbrokenRuns::wrapModeForAppendedText_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("anywhere");
+    const qsizetype n = kLongestWordWrapRun;
+    QTest::newRow("words") << QStringLiteral("some words ").repeated(n) << false;
+    QTest::newRow("letters") << QString(n + 1, QLatin1Char('z')) << true;
+    QTest::newRow("words, then letters") << (QStringLiteral("some words ").repeated(n) + QString(n + 1, 'z')) << true;
+    // The blank after a word belongs to its run.
+    QTest::newRow("letters and a blank, just short enough") << (QString(n - 1, 'z') + QStringLiteral(" a")) << false;
+    QTest::newRow("letters and a blank, one too many") << (QString(n, 'z') + QStringLiteral(" a")) << true;
+    // Blanks the rules allow no break at: after an opening parenthesis.
+    QTest::newRow("blanks without breaks") << QStringLiteral("( a").repeated(n) << true;
+    QTest::newRow("accented words") << QStringLiteral("été à ").repeated(n) << false;
+    QTest::newRow("ideographs") << QString(n + 1, QChar(0x65E5)) << false;
+}
+
+void TstUnbrokenRuns::wrapModeForAppendedText()
+{
+    QFETCH(QString, text);
+    QFETCH(bool, anywhere);
+    QTextEdit pane;
+    WrapForAppendedText(&pane, text);
+    QCOMPARE(pane.wordWrapMode() == QTextOption::WrapAnywhere, anywhere);
 }
 
 void TstUnbrokenRuns::longLastParagraphKeepsItsLayout_data()

@@ -3,18 +3,24 @@
 #include "core/soap/textservices.h"
 #include "soappeer.h"
 #include "ui/mainwindow.h"
+#include "ui/panes/tailholdinglayout.h"
 #include "ui/translate/translatecommand.h"
 #include "windowcontrols/windowcontrols.h"
 #include "common/appmessages.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
 #include <QFile>
 #include <QLabel>
 #include <QPlainTextEdit>
+#include <QScrollBar>
 #include <QTcpServer>
 #include <QTemporaryDir>
+#include <QTextBlock>
+#include <QTextLayout>
+#include <QThread>
 #include <QTextEdit>
 #include <QTimer>
 #include <QToolButton>
@@ -39,6 +45,7 @@ private slots:
     void splitRunShowsItsTextsInOrder();
     void splitRunFaultInSecondPiece();
     void splitRunOfManyPieces();
+    void targetScrolledDuringSplitRun();
     void wholeRunFaultAddsNothing();
     void failuresLeavePanesAsTheyWere_data();
     void failuresLeavePanesAsTheyWere();
@@ -304,6 +311,58 @@ void TstTranslateWindow::splitRunOfManyPieces()
     QCOMPARE(Memo2(w)->toPlainText(), QStringLiteral("Earlier"));
 }
 
+// The user scrolls the target pane to its end with the keyboard while a
+// split run adds to it: the view goes down to where the run is and shows the
+// text that is there, and after the run every paragraph is laid out, each
+// right below the one before.
+void TstTranslateWindow::targetScrolledDuringSplitRun()
+{
+    auto w = start(QStringLiteral("MultiThreading=1\nMT Quote=200\n"));
+    QString text, expected;
+    for (int i = 0; i < 120; ++i) {
+        const QString piece = QStringLiteral("Ligne %1 ").arg(i, 3).leftJustified(199, QLatin1Char('.')) + '\n';
+        text += piece;
+        expected += QStringLiteral("fr_en(") + piece + ')';
+    }
+    setSource(*w, text);
+    // Pieces a few milliseconds apart, so that the pane takes them in
+    // several insertions.
+    peer_->setTranslator([](const QString& pair, const QString& piece) {
+        QThread::msleep(4);
+        return pair + '(' + piece + ')';
+    });
+    int lengthWhenScrolled = -1;
+    QTimer poke;
+    connect(&poke, &QTimer::timeout, this, [&] {
+        // Once the pane holds text it has not laid out.
+        if (lengthWhenScrolled < 0 && HeldFrom(Memo2(w)) >= 0) {
+            lengthWhenScrolled = Memo2(w)->document()->characterCount();
+            QTest::keyClick(Memo2(w), Qt::Key_End, Qt::ControlModifier);
+        }
+    });
+    poke.start(1);
+    TransBtn(w)->click();
+    poke.stop();
+    QVERIFY(lengthWhenScrolled > 0);
+    QCOMPARE(Memo2(w)->toPlainText(), expected);
+    const int value = Memo2(w)->verticalScrollBar()->value();
+    QVERIFY(value > 0);
+    const QTextCursor top = Memo2(w)->cursorForPosition(QPoint(2, 2));
+    QVERIFY2(top.position() > lengthWhenScrolled - 4000 && top.position() < lengthWhenScrolled,
+             qPrintable(QString::number(top.position())));
+    QVERIFY(top.block().text().contains(QLatin1String("Ligne")));
+    const QRectF shown = Memo2(w)->document()->documentLayout()->blockBoundingRect(top.block());
+    QVERIFY(shown.top() <= value + 2 && shown.bottom() >= value + 2);
+    QTRY_VERIFY(LaidOutCompletely(Memo2(w)));
+    qreal y = -1;
+    for (QTextBlock b = Memo2(w)->document()->firstBlock(); b.isValid(); b = b.next()) {
+        QVERIFY(b.layout()->lineCount() > 0);
+        if (y >= 0)
+            QCOMPARE(b.layout()->position().y(), y);
+        y = b.layout()->position().y() + b.layout()->boundingRect().height();
+    }
+}
+
 void TstTranslateWindow::wholeRunFaultAddsNothing()
 {
     auto w = start();
@@ -367,6 +426,9 @@ void TstTranslateWindow::japaneseTargetShowsHint()
     pickLanguages(*w, QStringLiteral("English"), QStringLiteral("Japanese"));
     peer_->setTranslator([](const QString&, const QString&) { return QString::fromUtf8("こんにちは"); });
     setSource(*w, QStringLiteral("Hello"));
+    // The window lays itself out once first (the status bar shows its size
+    // grip then): its least width before that is not the one to keep.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
     const int leastWidth = w->minimumSizeHint().width();
     TransBtn(w)->click();
     QCOMPARE(w->StatusText(), QStringLiteral("Done.          Hint: If you see mass code such as ????? in the translation window, click 'Viewer' button."));
