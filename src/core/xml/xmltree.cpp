@@ -159,39 +159,54 @@ bool ReadXmlTree(const QByteArray& data, XmlDocument& doc, QString* error, const
     return false;
 }
 
+namespace {
+
+// Whether C goes into the written text as it is: everything but the
+// characters XML gives a meaning to, carriage returns, other controls below
+// U+0020 (tabs and line feeds pass), U+FFFE, U+FFFF and surrogates (a pair
+// is checked on its own).
+bool PassesUnchanged(char16_t u)
+{
+    if (u >= 0x20) {
+        if (u < 0x80)
+            return u != u'&' && u != u'<' && u != u'>' && u != u'"';
+        return (u < 0xD800 || u > 0xDFFF) && u != 0xFFFE && u != 0xFFFF;
+    }
+    return u == u'\t' || u == u'\n';
+}
+
+} // namespace
+
+// Runs of characters that pass unchanged are copied in one go.
 QString XmlEscape(const QString& text)
 {
     QString out;
     out.reserve(text.size() + text.size() / 16 + 8);
+    const QChar* data = text.constData();
     const qsizetype n = text.size();
+    qsizetype run = 0;  // start of the run not yet copied
     for (qsizetype i = 0; i < n; ++i) {
-        const QChar c = text.at(i);
-        const char16_t u = c.unicode();
+        const char16_t u = data[i].unicode();
+        if (PassesUnchanged(u))
+            continue;
+        out.append(data + run, i - run);
+        run = i + 1;
         switch (u) {
         case u'&': out += QLatin1String("&amp;"); continue;
         case u'<': out += QLatin1String("&lt;"); continue;
         case u'>': out += QLatin1String("&gt;"); continue;
         case u'"': out += QLatin1String("&quot;"); continue;
         case u'\r': out += QLatin1String("&#13;"); continue;
-        case u'\t':
-        case u'\n': out += c; continue;
         default: break;
         }
-        if (u < 0x20 || u == 0xFFFE || u == 0xFFFF) {
-            out += QLatin1Char('?');
-        } else if (c.isHighSurrogate()) {
-            if (i + 1 < n && text.at(i + 1).isLowSurrogate()) {
-                out += c;
-                out += text.at(++i);
-            } else {
-                out += QLatin1Char('?');
-            }
-        } else if (c.isLowSurrogate()) {
-            out += QLatin1Char('?');
+        if (QChar::isHighSurrogate(u) && i + 1 < n && data[i + 1].isLowSurrogate()) {
+            out.append(data + i, 2);
+            run = ++i + 1;
         } else {
-            out += c;
+            out += QLatin1Char('?');  // another control, U+FFFE, U+FFFF or a lone surrogate half
         }
     }
+    out.append(data + run, n - run);
     return out;
 }
 

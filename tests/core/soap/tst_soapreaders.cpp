@@ -112,10 +112,31 @@ private slots:
                         "<text xsi:type=\"xsd:string\">Hi</text><language xsi:type=\"xsd:string\">en_fr</language></NS2:getTranslation>" + tail);
     }
 
+    void escapeKeepsOnlyWhatXmlCarries_data()
+    {
+        QTest::addColumn<QString>("in");
+        QTest::addColumn<QString>("out");
+        const QString pair = QString::fromUtf8("\xF0\x9F\x98\x80");
+        QTest::newRow("controls, lone half, pair")
+            << QStringLiteral("a\x01" "b\tc\nd\re") + QChar(0xD800) + QStringLiteral("f") + pair
+            << QStringLiteral("a?b\tc\nd&#13;e?f") + pair;
+        QTest::newRow("markup at both ends and side by side")
+            << QStringLiteral("<a&\"b\">") << QStringLiteral("&lt;a&amp;&quot;b&quot;&gt;");
+        QTest::newRow("plain runs between replacements")
+            << QStringLiteral("été ") + QChar(0xFFFE) + QStringLiteral(" 日本") + QChar(0xFFFF) + QStringLiteral("\x1F'x")
+            << QStringLiteral("été ? 日本?") + QStringLiteral("?'x");
+        QTest::newRow("lone low half, pair, high half at the end")
+            << QString(QChar(0xDC00)) + pair + pair + QChar(0xDBFF) << QStringLiteral("?") + pair + pair + QStringLiteral("?");
+        QTest::newRow("high half before a high half") << QString(QChar(0xD800)) + pair << QStringLiteral("?") + pair;
+        QTest::newRow("nothing to replace") << QStringLiteral("plain text") << QStringLiteral("plain text");
+        QTest::newRow("empty") << QString() << QString();
+    }
+
     void escapeKeepsOnlyWhatXmlCarries()
     {
-        const QString in = QStringLiteral("a\x01" "b\tc\nd\re") + QChar(0xD800) + QStringLiteral("f") + QString::fromUtf8("\xF0\x9F\x98\x80");
-        QCOMPARE(XmlEscape(in), QStringLiteral("a?b\tc\nd&#13;e?f") + QString::fromUtf8("\xF0\x9F\x98\x80"));
+        QFETCH(QString, in);
+        QFETCH(QString, out);
+        QCOMPARE(XmlEscape(in), out);
     }
 
     void stringAnswers_data()
