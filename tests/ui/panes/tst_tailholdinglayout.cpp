@@ -16,6 +16,21 @@
 
 using namespace verbolo;
 
+namespace {
+
+// A shown pane 300 pixels wide with the tail-holding layout.
+class HoldingPane : public QTextEdit {
+public:
+    explicit HoldingPane(int height = 200)
+    {
+        InstallTailHoldingLayout(this);
+        resize(300, height);
+        show();
+    }
+};
+
+} // namespace
+
 class TstTailHoldingLayout : public QObject {
     Q_OBJECT
 private slots:
@@ -58,10 +73,7 @@ void TstTailHoldingLayout::verifyLaidOutInOrder(const QTextEdit& pane)
 
 void TstTailHoldingLayout::heldTextIsLaidOutAfterRelease()
 {
-    QTextEdit pane;
-    InstallTailHoldingLayout(&pane);
-    pane.resize(300, 200);
-    pane.show();
+    HoldingPane pane;
     pane.setPlainText(lines(0, 100));
     waitLaidOut(pane);
     // Well down, with the last paragraph below the view.
@@ -92,10 +104,7 @@ void TstTailHoldingLayout::heldTextIsLaidOutAfterRelease()
 
 void TstTailHoldingLayout::visibleTextIsLaidOutAtOnce()
 {
-    QTextEdit pane;
-    InstallTailHoldingLayout(&pane);
-    pane.resize(300, 400);
-    pane.show();
+    HoldingPane pane(400);
     pane.setPlainText(QStringLiteral("First"));
     waitLaidOut(pane);
     HoldTail(&pane);
@@ -110,10 +119,7 @@ void TstTailHoldingLayout::visibleTextIsLaidOutAtOnce()
 
 void TstTailHoldingLayout::editAboveHeldTextLaysOutAgain()
 {
-    QTextEdit pane;
-    InstallTailHoldingLayout(&pane);
-    pane.resize(300, 200);
-    pane.show();
+    HoldingPane pane;
     pane.setPlainText(lines(0, 30));
     waitLaidOut(pane);
     HoldTail(&pane);
@@ -133,10 +139,7 @@ void TstTailHoldingLayout::editAboveHeldTextLaysOutAgain()
 // its lines keep showing its beginning, and it is laid out whole on release.
 void TstTailHoldingLayout::paragraphLengthenedBelowViewKeepsItsLines()
 {
-    QTextEdit pane;
-    InstallTailHoldingLayout(&pane);
-    pane.resize(300, 200);
-    pane.show();
+    HoldingPane pane;
     const QString words = QStringLiteral("word and another word ").repeated(200);
     pane.setPlainText(words);
     waitLaidOut(pane);

@@ -6,6 +6,7 @@
 #include "ui/rtf/documentloader.h"
 #include "ui/rtf/rtfbuilder.h"
 #include "ui/rtf/rtfreader.h"
+#include "writtenbycursor.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QTextBlock>
@@ -84,31 +85,6 @@ QString TreeFaults(QTextDocument& doc)
     const QString fragments = TreeCheck<QTextFragmentData>(d->fragmentMap()).fault();
     const QString blocks = TreeCheck<QTextBlockData>(d->blockMap()).fault();
     return fragments.isEmpty() && blocks.isEmpty() ? QString() : "pieces: " + fragments + "; blocks: " + blocks;
-}
-
-// The document as a text cursor writes what the reader read, run by run.
-void WriteByCursor(const QByteArray& bytes, QTextDocument& doc)
-{
-    QTextCursor c(&doc);
-    c.select(QTextCursor::Document);
-    c.removeSelectedText();
-    bool first = true;
-    const std::optional<RtfDocument> read = ReadRtf(bytes);
-    for (const RtfParagraph& p : read->paragraphs) {
-        const QTextCharFormat chars = p.runs.isEmpty() ? QTextCharFormat() : ToCharFormat(p.runs.first().format);
-        if (first) {
-            c.setBlockFormat(ToBlockFormat(p.format));
-            c.setBlockCharFormat(chars);
-            first = false;
-        } else {
-            c.insertBlock(ToBlockFormat(p.format), chars);
-        }
-        qsizetype at = 0;
-        for (const RtfRun& r : p.runs) {
-            c.insertText(p.text.mid(at, r.length), ToCharFormat(r.format));
-            at += r.length;
-        }
-    }
 }
 
 // Edits all over DOC: typing inside a run, a new block, a format over many

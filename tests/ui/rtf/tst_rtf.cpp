@@ -5,6 +5,7 @@
 #include "ui/rtf/documentloader.h"
 #include "ui/rtf/rtfbuilder.h"
 #include "ui/rtf/rtfreader.h"
+#include "writtenbycursor.h"
 
 #include <QDir>
 #include <QFile>
@@ -327,29 +328,12 @@ void TestRtf::buildsFormattedDocument()
 }
 
 namespace {
-// The document as a text cursor writes what the reader read: run by run,
-// each paragraph a block. The loader must give the same.
+// The document as a text cursor writes what the reader read. The loader
+// must give the same.
 QString WrittenByCursor(const QByteArray& bytes)
 {
     QTextDocument doc;
-    QTextCursor c(&doc);
-    bool first = true;
-    const std::optional<RtfDocument> read = ReadRtf(bytes);
-    for (const RtfParagraph& p : read->paragraphs) {
-        const QTextCharFormat chars = p.runs.isEmpty() ? QTextCharFormat() : ToCharFormat(p.runs.first().format);
-        if (first) {
-            c.setBlockFormat(ToBlockFormat(p.format));
-            c.setBlockCharFormat(chars);
-            first = false;
-        } else {
-            c.insertBlock(ToBlockFormat(p.format), chars);
-        }
-        qsizetype at = 0;
-        for (const RtfRun& r : p.runs) {
-            c.insertText(p.text.mid(at, r.length), ToCharFormat(r.format));
-            at += r.length;
-        }
-    }
+    WriteByCursor(bytes, doc);
     return doc.toHtml();
 }
 } // namespace
