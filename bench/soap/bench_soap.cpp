@@ -38,6 +38,7 @@
 #include <QTemporaryDir>
 #include <QTextCursor>
 #include <QTextEdit>
+#include <QThread>
 #include <QTimer>
 #include <QToolButton>
 #include <QWindow>
@@ -223,11 +224,13 @@ Sample SplitRunSample(const QString& ini, const QString& text, const QString& ex
 
 int main(int argc, char** argv)
 {
-    bool here = false, splitOnly = false, withParagraphs = true, withOneParagraph = true;
+    bool here = false, peerOnMainThread = false, splitOnly = false, withParagraphs = true, withOneParagraph = true;
     int samples = 5;
     for (int i = 1; i < argc; ++i) {
         if (qstrcmp(argv[i], "--here") == 0)
             here = true;
+        else if (qstrcmp(argv[i], "--peer-on-main-thread") == 0)
+            peerOnMainThread = true;
         else if (qstrcmp(argv[i], "--split-only") == 0)
             splitOnly = true;
         else if (qstrcmp(argv[i], "--paragraphs") == 0)
@@ -251,7 +254,17 @@ int main(int argc, char** argv)
             return QMessageBox::Ok;
         });
 
-        SoapPeer peer;
+        // The peer answers on a thread of its own, as a service answers
+        // from a process of its own: the window's work and the peer's then
+        // do not take turns on one thread. --peer-on-main-thread keeps it on
+        // the window's thread.
+        QThread peerThread;
+        auto* peerObject = new SoapPeer;
+        if (!peerOnMainThread) {
+            peerObject->moveToThread(&peerThread);
+            peerThread.start();
+        }
+        SoapPeer& peer = *peerObject;
         ServicesConfig config;
         for (int i = 1; i <= 3; ++i)
             config.textService[i - 1] = peer.descriptionUrl(i);
@@ -357,6 +370,13 @@ int main(int argc, char** argv)
         }
         if (!peer.violations().isEmpty())
             std::printf("peer violations: %s\n", qPrintable(peer.violations().first()));
+        if (peerOnMainThread) {
+            delete peerObject;
+        } else {
+            QMetaObject::invokeMethod(peerObject, [peerObject] { delete peerObject; }, Qt::BlockingQueuedConnection);
+            peerThread.quit();
+            peerThread.wait();
+        }
     }
     if (xvfb > 0) {
         kill(xvfb, SIGTERM);

@@ -208,16 +208,17 @@ SoapTransport::Exchange SoapTransport::exchange(QNetworkRequest request, const Q
         result.body = reply->readAll();
     reply->deleteLater();
 
-    const QString url = request.url().toString(QUrl::RemoveUserInfo);
+    // The address and the proxy are put into words only for an error.
+    const auto url = [&request] { return request.url().toString(QUrl::RemoveUserInfo); };
     if (cancelled_)
         throw SoapError(SoapError::Cancelled, QStringLiteral("The translation was cancelled."));
     if (timedOut)
         throw SoapError(SoapError::TimeOut,
                         QStringLiteral("No answer from %1 %2 within %3 ms (the TimeOut setting).")
-                            .arg(what, url, QString::number(timeOut_)));
+                            .arg(what, url(), QString::number(timeOut_)));
     if (tooLarge)
         throw SoapError(SoapError::Transport, QStringLiteral("The answer from %1 %2 is larger than %3 MB.")
-                                                  .arg(what, url, QString::number(kMaxAnswerBytes >> 20)));
+                                                  .arg(what, url(), QString::number(kMaxAnswerBytes >> 20)));
     // Errors of the connection itself (below 100; HTTP statuses and content
     // errors come later in the enumeration).
     const bool connectionFailed = error != QNetworkReply::NoError && int(error) < 100;
@@ -227,14 +228,15 @@ SoapTransport::Exchange SoapTransport::exchange(QNetworkRequest request, const Q
                                    : QStringLiteral(" (%1)").arg(WithoutFullStop(errorText));
         throw SoapError(SoapError::Transport,
                         QStringLiteral("The answer from %1 %2%3 is incomplete: the connection closed early%4.")
-                            .arg(what, url, ViaProxy(manager_, request.url()), detail));
+                            .arg(what, url(), ViaProxy(manager_, request.url()), detail));
     }
     // An HTTP status with a body is judged by the caller (a fault comes with
     // status 500); a failure without any HTTP answer ends here.
     if (error != QNetworkReply::NoError && result.status == 0)
         throw SoapError(SoapError::Transport, QStringLiteral("Could not reach %1 %2%3: %4")
-                                                  .arg(what, url, ViaProxy(manager_, request.url()), errorText));
-    result.via = ViaProxy(manager_, request.url());
+                                                  .arg(what, url(), ViaProxy(manager_, request.url()), errorText));
+    if (result.status != 200)
+        result.via = ViaProxy(manager_, request.url());
     return result;
 }
 

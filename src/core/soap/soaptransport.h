@@ -71,7 +71,7 @@ private:
         int status = 0;
         QString reason;
         QByteArray body;
-        QString via;   // " through the proxy HOST:PORT", or empty
+        QString via;   // " through the proxy HOST:PORT", or empty; only when the status is not 200
     };
     Exchange exchange(QNetworkRequest request, const QByteArray* postBody, const QString& what);
     void checkProxy() const;

@@ -84,7 +84,7 @@ void PaneAppender::append(const QString& text)
 {
     if (text.isEmpty() || !pane_)
         return;
-    held_ << text;  // joined once, when they go in
+    held_ << text;
     const qint64 waited = sinceFlush_.isValid() ? sinceFlush_.elapsed() : pauseMs_;
     if (waited >= pauseMs_)
         flush();
@@ -97,11 +97,10 @@ void PaneAppender::flush()
     timer_.stop();
     if (held_.isEmpty() || !pane_)
         return;
-    const QString text = held_.size() == 1 ? held_.first() : held_.join(QString());
-    held_.clear();
+    const QStringList pieces = std::exchange(held_, QStringList());
     QElapsedTimer took;
     took.start();
-    WrapForAppendedText(pane_, text);
+    WrapForAppendedText(pane_, pieces);
     HoldTail(pane_, lastParagraphReachesBelowView() ? TailHold::All : TailHold::BelowView);
     QTextCursor cursor(pane_->document());
     inserting_ = true;
@@ -112,8 +111,13 @@ void PaneAppender::flush()
     // Moved inside the edit: a cursor moved outside one measures the whole
     // paragraph it lands in.
     cursor.movePosition(QTextCursor::End);
-    KeepLayoutOfLongLastParagraph(pane_, text);
-    cursor.insertText(text);
+    // One insertion per piece within the one edit: the document is told of
+    // the change and lays it out once, when the edit ends, and the pieces
+    // are not copied into a joined text first.
+    for (const QString& piece : pieces) {
+        KeepLayoutOfLongLastParagraph(pane_, piece);
+        cursor.insertText(piece);
+    }
     cursor.endEditBlock();
     inserting_ = false;
     joinNext_ = true;

@@ -30,9 +30,12 @@ bool IsAsciiLetterOrDigit(char16_t c)
 // between two break opportunities, found by looking only for the plainest
 // ones: a line break, and a blank between two ASCII letters or digits (the
 // line breaking rules always allow a break there). False says nothing.
-bool SurelyOnlyShortRuns(QStringView text)
+// TEXT follows a stretch of CARRIED characters without such an opportunity;
+// TRAILING, when given, receives the stretch at its end (CARRIED included
+// when TEXT has no opportunity).
+bool SurelyOnlyShortRuns(QStringView text, qsizetype carried = 0, qsizetype* trailing = nullptr)
 {
-    qsizetype start = 0;  // of the stretch after the last opportunity found
+    qsizetype start = -carried;  // of the stretch after the last opportunity found
     for (qsizetype i = 1; i + 1 < text.size(); ++i) {
         if (i + 1 - start > kLongestWordWrapRun)
             return false;
@@ -42,6 +45,8 @@ bool SurelyOnlyShortRuns(QStringView text)
             || (c == u' ' && IsAsciiLetterOrDigit(text[i - 1].unicode()) && IsAsciiLetterOrDigit(text[i + 1].unicode())))
             start = i + 1;
     }
+    if (trailing)
+        *trailing = text.size() - start;
     return text.size() - start <= kLongestWordWrapRun;
 }
 
@@ -58,6 +63,21 @@ void WrapForAppendedText(QTextEdit* pane, QStringView appended)
     // are asked only about the rest.
     if (!SurelyOnlyShortRuns(appended) && LongestUnbrokenRun(appended) > kLongestWordWrapRun)
         pane->setWordWrapMode(QTextOption::WrapAnywhere);
+}
+
+void WrapForAppendedText(QTextEdit* pane, const QStringList& pieces)
+{
+    // Plainly ordinary pieces, also where one runs into the next, are seen
+    // to be so without joining them.
+    qsizetype carried = 0;
+    bool plain = true;
+    for (const QString& piece : pieces)
+        if (!(plain = SurelyOnlyShortRuns(piece, carried, &carried)))
+            break;
+    if (plain || pieces.size() == 1)
+        WrapForAppendedText(pane, plain ? QStringView() : QStringView(pieces.first()));
+    else if (pane->wordWrapMode() != QTextOption::WrapAnywhere || pane->document()->isEmpty())
+        WrapForAppendedText(pane, pieces.join(QString()));
 }
 
 void KeepLayoutOfLongLastParagraph(QTextEdit* pane, QStringView appended)

@@ -8,6 +8,7 @@
 // long paragraph also keeps what its layout measured, so that repainting a
 // few of its lines does not measure all of it again.
 
+#include <QStringList>
 #include <QStringView>
 
 class QTextEdit;
@@ -32,6 +33,8 @@ qsizetype LongestUnbrokenRun(QStringView text);
 // wrap again). Looks at APPENDED only, so the cost follows what is
 // appended, not what the pane holds.
 void WrapForAppendedText(QTextEdit* pane, QStringView appended);
+// The same for PIECES appended one after another.
+void WrapForAppendedText(QTextEdit* pane, const QStringList& pieces);
 
 // Right before APPENDED is added at the end of PANE: its last paragraph,
 // once it is kLongParagraph long with what APPENDED adds to it, keeps its
