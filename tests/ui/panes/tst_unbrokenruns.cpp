@@ -94,6 +94,16 @@ void TstUnbrokenRuns::wrapModeForAppendedText()
     QTextEdit pane;
     WrapForAppendedText(&pane, text);
     QCOMPARE(pane.wordWrapMode() == QTextOption::WrapAnywhere, anywhere);
+    // The same text in pieces appended one after another: a run may cross
+    // from one piece into the next.
+    for (const qsizetype length : {qsizetype(1), qsizetype(700), text.size()}) {
+        QStringList pieces;
+        for (qsizetype at = 0; at < text.size(); at += length)
+            pieces << text.mid(at, length);
+        QTextEdit piecesPane;
+        WrapForAppendedText(&piecesPane, pieces);
+        QVERIFY2((piecesPane.wordWrapMode() == QTextOption::WrapAnywhere) == anywhere, qPrintable(QString::number(length)));
+    }
 }
 
 void TstUnbrokenRuns::longLastParagraphKeepsItsLayout_data()
