@@ -7,6 +7,7 @@
 #include "ui/panes/plaintextwriter.h"
 #include "ui/panes/replacedialog.h"
 #include "ui/panes/tailholdinglayout.h"
+#include "ui/panes/unbrokenruns.h"
 #include "ui/panes/textattributes.h"
 #include "ui/panes/textsearch.h"
 #include "ui/rtf/documentloader.h"
@@ -45,6 +46,9 @@ PaneEditor::PaneEditor(QWidget* client, QWidget* window)
         m->setFont(f);
         m->document()->setDefaultFont(f);
         m->installEventFilter(this);
+        connect(m->document(), &QTextDocument::contentsChange, m, [m](int from, int, int added) {
+            KeepLayoutsOfLongParagraphs(m->document(), from, added);
+        });
         return m;
     };
     memo1_ = pane("Memo1", QStringLiteral("Source text"));

@@ -80,6 +80,67 @@ void WrapForAppendedText(QTextEdit* pane, const QStringList& pieces)
         WrapForAppendedText(pane, pieces.join(QString()));
 }
 
+namespace {
+
+// The long paragraphs of one document that keep their layout's measurements,
+// each by a cursor in it, so that the budget is checked without visiting
+// every paragraph.
+class KeptLayouts : public QObject {
+public:
+    explicit KeptLayouts(QTextDocument* document) : QObject(document) { setObjectName(kName); }
+
+    static KeptLayouts* of(QTextDocument* document)
+    {
+        auto* kept = dynamic_cast<KeptLayouts*>(document->findChild<QObject*>(kName, Qt::FindDirectChildrenOnly));
+        return kept ? kept : new KeptLayouts(document);
+    }
+
+    // Whether BLOCK, LENGTH characters long now or once an insertion is
+    // made, keeps its measurements: it is long and the budget allows it.
+    bool keep(const QTextBlock& block, qsizetype length)
+    {
+        if (!block.isValid() || length < kLongParagraph)
+            return false;
+        QTextLayout* layout = block.layout();
+        if (layout->cacheEnabled())
+            return true;
+        qsizetype total = 0;
+        QList<int> counted;  // block numbers: two cursors may end up in one block
+        for (auto it = cursors_.begin(); it != cursors_.end();) {
+            const QTextBlock b = it->block();
+            if (!b.isValid() || !b.layout()->cacheEnabled() || counted.contains(b.blockNumber())) {
+                it = cursors_.erase(it);
+                continue;
+            }
+            counted << b.blockNumber();
+            total += b.length();
+            ++it;
+        }
+        if (total + length > kKeptLayoutBudget)
+            return false;
+        layout->setCacheEnabled(true);
+        cursors_ << QTextCursor(block);
+        return true;
+    }
+
+private:
+    static constexpr QLatin1StringView kName{"verbolo-kept-layouts"};
+    QList<QTextCursor> cursors_;
+};
+
+} // namespace
+
+void KeepLayoutsOfLongParagraphs(QTextDocument* document, int from, int length)
+{
+    QTextBlock block = document->findBlock(from);
+    if (length < kLongParagraph && block.length() < kLongParagraph)
+        return;
+    KeptLayouts* kept = KeptLayouts::of(document);
+    for (; block.isValid() && block.position() <= from + length; block = block.next())
+        if (block.length() >= kLongParagraph)
+            kept->keep(block, block.length());
+}
+
 void KeepLayoutOfLongLastParagraph(QTextEdit* pane, QStringView appended)
 {
     // What APPENDED adds to the last paragraph: up to its first line break.
@@ -88,8 +149,8 @@ void KeepLayoutOfLongLastParagraph(QTextEdit* pane, QStringView appended)
            && appended[head] != QChar::ParagraphSeparator)
         ++head;
     const QTextBlock last = pane->document()->lastBlock();
-    if (last.length() + head >= kLongParagraph && !last.layout()->cacheEnabled())
-        last.layout()->setCacheEnabled(true);
+    if (last.length() + head >= kLongParagraph)
+        KeptLayouts::of(pane->document())->keep(last, last.length() + head);
 }
 
 } // namespace verbolo

@@ -11,14 +11,19 @@
 #include <QStringList>
 #include <QStringView>
 
+class QTextDocument;
 class QTextEdit;
 
 namespace verbolo {
 
 // A paragraph at least this long keeps what its layout measured (glyphs,
 // break opportunities) after laying out: otherwise each repaint and each
-// placing of the cursor in it measures the whole paragraph again.
+// placing of the cursor in it measures the whole paragraph again (a
+// megabyte: about 40 MB of measurements made again, a tenth of a second).
 inline constexpr int kLongParagraph = 20000;
+// The long paragraphs of one document keep theirs while they hold this many
+// characters in all (about 80 MB of measurements); more are measured again.
+inline constexpr qsizetype kKeptLayoutBudget = 2 * 1024 * 1024;
 
 // Runs up to this length keep word wrap: they wrap quickly enough, and a
 // line cannot hold more anyway.
@@ -40,5 +45,10 @@ void WrapForAppendedText(QTextEdit* pane, const QStringList& pieces);
 // once it is kLongParagraph long with what APPENDED adds to it, keeps its
 // layout's measurements (see kLongParagraph).
 void KeepLayoutOfLongLastParagraph(QTextEdit* pane, QStringView appended);
+
+// The paragraphs that a change of LENGTH characters at FROM made or left
+// long keep their layout's measurements, within kKeptLayoutBudget. Called
+// on the document's contentsChange, which comes before the layout.
+void KeepLayoutsOfLongParagraphs(QTextDocument* document, int from, int length);
 
 } // namespace verbolo

@@ -9,6 +9,7 @@
 #include "ui/panes/panedialogs.h"
 #include "ui/panes/replacedialog.h"
 #include "ui/panes/textattributes.h"
+#include "ui/panes/unbrokenruns.h"
 
 #include <QAction>
 #include <QApplication>
@@ -26,6 +27,7 @@
 #include <QTextEdit>
 #include <QTimer>
 #include <QToolButton>
+#include <QTextLayout>
 #include <QtTest>
 
 using namespace verbolo;
@@ -98,6 +100,7 @@ private slots:
     void cleanup();
 
     void panesAsCreated();
+    void longParagraphKeepsItsLayout();
     void openReadsByContentNotName();
     void openFailureKeepsThePane();
     void cancelledOpenKeepsThePane();
@@ -178,6 +181,17 @@ void TestPanes::panesAsCreated()
     QCOMPARE(w_->panes().activePane(), ActivePane::Target);
     Memo1(w_)->setFocus();
     QCOMPARE(w_->panes().activePane(), ActivePane::Source);
+}
+
+// A long paragraph put into either pane keeps what its layout measured, so
+// that placing the cursor in it later does not measure all of it again.
+void TestPanes::longParagraphKeepsItsLayout()
+{
+    for (QTextEdit* m : {Memo1(w_), Memo2(w_)}) {
+        m->setPlainText(QStringLiteral("short\n") + QString(kLongParagraph, QLatin1Char('x')));
+        QVERIFY(!m->document()->firstBlock().layout()->cacheEnabled());
+        QVERIFY(m->document()->lastBlock().layout()->cacheEnabled());
+    }
 }
 
 void TestPanes::openReadsByContentNotName()

@@ -7,6 +7,8 @@
 #include <QTextCursor>
 #include <QTextEdit>
 #include <QTextLayout>
+#include <QAbstractTextDocumentLayout>
+#include <QTextDocument>
 #include <QtTest>
 
 using namespace verbolo;
@@ -21,6 +23,8 @@ private slots:
     void wrapModeForAppendedText();
     void longLastParagraphKeepsItsLayout_data();
     void longLastParagraphKeepsItsLayout();
+    void longParagraphsKeepTheirLayoutWithinTheBudget_data();
+    void longParagraphsKeepTheirLayoutWithinTheBudget();
 };
 
 void TstUnbrokenRuns::longestRun_data()
@@ -133,6 +137,50 @@ void TstUnbrokenRuns::longLastParagraphKeepsItsLayout()
     c.insertText(appended);
     QCOMPARE(last.layout()->cacheEnabled(), kept);
     QCOMPARE(pane.toPlainText(), before + appended);
+}
+
+void TstUnbrokenRuns::longParagraphsKeepTheirLayoutWithinTheBudget_data()
+{
+    QTest::addColumn<QList<int>>("lengths");  // of the paragraphs' texts
+    QTest::addColumn<QList<bool>>("kept");
+    const int half = int(kKeptLayoutBudget / 2);
+    QTest::newRow("short") << QList<int>{100, kLongParagraph - 2} << QList<bool>{false, false};
+    QTest::newRow("long") << QList<int>{kLongParagraph - 1, 5} << QList<bool>{true, false};
+    QTest::newRow("within the budget") << QList<int>{half - 1, 7, half - 1} << QList<bool>{true, false, true};
+    // A paragraph's length counts its end.
+    QTest::newRow("budget spent") << QList<int>{half - 1, half - 1, kLongParagraph} << QList<bool>{true, true, false};
+    QTest::newRow("one character over") << QList<int>{half, half} << QList<bool>{true, false};
+}
+
+// As the panes have it: the document's changes keep the layouts of the long
+// paragraphs they make, until the budget is spent; what a deleted paragraph
+// kept is free again.
+void TstUnbrokenRuns::longParagraphsKeepTheirLayoutWithinTheBudget()
+{
+    QFETCH(QList<int>, lengths);
+    QFETCH(QList<bool>, kept);
+    QTextDocument doc;
+    doc.documentLayout();  // the document tells of changes once it has a layout, as in a pane
+    connect(&doc, &QTextDocument::contentsChange, &doc,
+            [&doc](int from, int, int added) { KeepLayoutsOfLongParagraphs(&doc, from, added); });
+    QStringList paragraphs;
+    for (const int n : lengths)
+        paragraphs << QString(n, QLatin1Char('x'));
+    QTextCursor(&doc).insertText(paragraphs.join(QLatin1Char('\n')));
+    for (int i = 0; i < lengths.size(); ++i)
+        QVERIFY2(doc.findBlockByNumber(i).layout()->cacheEnabled() == kept[i], qPrintable(QString::number(i)));
+
+    // Typing into a kept paragraph keeps it; once the text is deleted, what
+    // it kept is free again for a new long paragraph.
+    const QTextBlock first = doc.firstBlock();
+    QTextCursor typing(first);
+    typing.insertText(QStringLiteral("y"));
+    QCOMPARE(first.layout()->cacheEnabled(), kept[0]);
+    QTextCursor all(&doc);
+    all.select(QTextCursor::Document);
+    all.removeSelectedText();
+    all.insertText(QLatin1Char('\n') + QString(int(kKeptLayoutBudget) - 2, QLatin1Char('z')));
+    QVERIFY(doc.lastBlock().layout()->cacheEnabled());
 }
 
 QTEST_MAIN(TstUnbrokenRuns)
