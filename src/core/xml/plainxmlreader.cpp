@@ -59,7 +59,9 @@ private:
 
     bool declaration();
     bool name(QStringView* qualified, qsizetype* colon);
+    bool nameAndEquals(QStringView* qualified, qsizetype* colon);
     bool reference(QString& out);
+    bool runAndReference(QString& out, qsizetype& run);
     bool attributeValue(QString& out);
     bool text(QString& out);
     bool startTag(XmlElement* parent, std::unique_ptr<XmlElement>& element, bool* empty);
@@ -86,13 +88,8 @@ bool PlainReader::declaration()
             return false;
         QStringView key;
         qsizetype colon = -1;
-        if (!name(&key, &colon))
+        if (!nameAndEquals(&key, &colon))
             return false;
-        skipBlanks();
-        if (at(i_) != u'=')
-            return false;
-        ++i_;
-        skipBlanks();
         const char16_t quote = at(i_);
         if (quote != u'"' && quote != u'\'')
             return false;
@@ -133,6 +130,19 @@ bool PlainReader::name(QStringView* qualified, qsizetype* colon)
         }
     }
     *qualified = QStringView(s_ + start, i_ - start);
+    return true;
+}
+
+// An attribute's name and its '=', blanks around it allowed.
+bool PlainReader::nameAndEquals(QStringView* qualified, qsizetype* colon)
+{
+    if (!name(qualified, colon))
+        return false;
+    skipBlanks();
+    if (at(i_) != u'=')
+        return false;
+    ++i_;
+    skipBlanks();
     return true;
 }
 
@@ -191,6 +201,17 @@ bool PlainReader::reference(QString& out)
     return true;
 }
 
+// At '&' in a run of characters that began at RUN: the run so far and the
+// reference go to OUT, and the next run begins after the reference.
+bool PlainReader::runAndReference(QString& out, qsizetype& run)
+{
+    out.append(s_ + run, i_ - run);
+    if (!reference(out))
+        return false;
+    run = i_;
+    return true;
+}
+
 // A quoted attribute value without blanks other than spaces (the reader
 // would turn them into spaces).
 bool PlainReader::attributeValue(QString& out)
@@ -207,10 +228,8 @@ bool PlainReader::attributeValue(QString& out)
         if (c == quote)
             break;
         if (c == u'&') {
-            out.append(s_ + run, i_ - run);
-            if (!reference(out))
+            if (!runAndReference(out, run))
                 return false;
-            run = i_;
             continue;
         }
         if (c < 0x20 || c == u'<' || c >= 0xFFFE)
@@ -235,10 +254,8 @@ bool PlainReader::text(QString& out)
         if (c == u'<')
             break;
         if (c == u'&') {
-            out.append(s_ + run, i_ - run);
-            if (!reference(out))
+            if (!runAndReference(out, run))
                 return false;
-            run = i_;
             continue;
         }
         if (c == u']') {
@@ -281,14 +298,7 @@ bool PlainReader::startTag(XmlElement* parent, std::unique_ptr<XmlElement>& elem
         if (i_ == before)
             return false;
         Written a;
-        if (!name(&a.qualified, &a.colon))
-            return false;
-        skipBlanks();
-        if (at(i_) != u'=')
-            return false;
-        ++i_;
-        skipBlanks();
-        if (!attributeValue(a.value))
+        if (!nameAndEquals(&a.qualified, &a.colon) || !attributeValue(a.value))
             return false;
         for (const Written& other : written)
             if (other.qualified == a.qualified)
