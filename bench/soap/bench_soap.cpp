@@ -15,11 +15,15 @@
 //      once.
 //
 //   bench_soap [samples] [--split-only | --paragraphs | --one-paragraph] [--here]
+//              [--peer-on-main-thread]
 //
 // The benchmark starts a private Xvfb (it finds a free display itself) and
 // runs on the xcb platform there, as a desktop would; --here uses the
 // display and platform it was started with. Raw posts and runs alternate,
 // each with a new window, and the medians of SAMPLES (default 5) compare.
+// The peer answers from a thread of its own, as a service answers from a
+// process of its own; --peer-on-main-thread has it take turns with the
+// window on the window's thread instead.
 #include "core/soap/soapenvelope.h"
 #include "core/soap/textservices.h"
 #include "soappeer.h"
