@@ -95,10 +95,11 @@ public:
         return kept ? kept : new KeptLayouts(document);
     }
 
-    // Whether BLOCK, LENGTH characters long now or once an insertion is
-    // made, keeps its measurements: it is long and the budget allows it.
-    bool keep(const QTextBlock& block, qsizetype length)
+    // Whether BLOCK keeps its measurements: it is long and the budget
+    // allows it.
+    bool keep(const QTextBlock& block)
     {
+        const qsizetype length = block.length();
         if (!block.isValid() || length < kLongParagraph)
             return false;
         QTextLayout* layout = block.layout();
@@ -138,7 +139,7 @@ void KeepLayoutsOfLongParagraphs(QTextDocument* document, int from, int length)
     KeptLayouts* kept = KeptLayouts::of(document);
     for (; block.isValid() && block.position() <= from + length; block = block.next())
         if (block.length() >= kLongParagraph)
-            kept->keep(block, block.length());
+            kept->keep(block);
 }
 
 void KeepLayoutOfLongLastParagraph(QTextEdit* pane, QStringView appended)
@@ -148,9 +149,11 @@ void KeepLayoutOfLongLastParagraph(QTextEdit* pane, QStringView appended)
     while (head < appended.size() && appended[head] != QLatin1Char('\n') && appended[head] != QLatin1Char('\r')
            && appended[head] != QChar::ParagraphSeparator)
         ++head;
+    // Whatever its length: a long answer's paragraph is laid out and
+    // repainted as it grows.
     const QTextBlock last = pane->document()->lastBlock();
-    if (last.length() + head >= kLongParagraph)
-        KeptLayouts::of(pane->document())->keep(last, last.length() + head);
+    if (last.length() + head >= kLongParagraph && !last.layout()->cacheEnabled())
+        last.layout()->setCacheEnabled(true);
 }
 
 } // namespace verbolo

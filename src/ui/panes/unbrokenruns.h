@@ -43,7 +43,7 @@ void WrapForAppendedText(QTextEdit* pane, const QStringList& pieces);
 
 // Right before APPENDED is added at the end of PANE: its last paragraph,
 // once it is kLongParagraph long with what APPENDED adds to it, keeps its
-// layout's measurements (see kLongParagraph).
+// layout's measurements (see kLongParagraph), beyond kKeptLayoutBudget too.
 void KeepLayoutOfLongLastParagraph(QTextEdit* pane, QStringView appended);
 
 // The paragraphs that a change of LENGTH characters at FROM made or left
