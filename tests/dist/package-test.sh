@@ -102,7 +102,9 @@ printf '<META content="text/html; charset=iso-8859-1" http-equiv=Content-type>\r
 
 step "starting a virtual X server"
 exec 5>"$work/display"
-Xvfb -displayfd 5 -screen 0 1280x1024x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
+# No reset when the last client leaves: the next program would find the
+# server between two lives and fail to connect.
+Xvfb -displayfd 5 -screen 0 1280x1024x24 -nolisten tcp -noreset >"$work/xvfb.log" 2>&1 &
 xvfb_pid=$!
 for _ in $(seq 1 50); do [ -s "$work/display" ] && break; sleep 0.1; done
 [ -s "$work/display" ] || fail "Xvfb did not start"
