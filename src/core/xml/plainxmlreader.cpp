@@ -39,6 +39,10 @@ private:
         QStringView qualified;
         qsizetype colon = -1;
         QString value;
+        // xmlns="URI" and xmlns:PREFIX="URI" declare namespaces; they are
+        // not attributes of the element.
+        bool declaresDefault() const { return qualified == u"xmlns"; }
+        bool declaresPrefix() const { return colon == 5 && qualified.startsWith(u"xmlns:"); }
     };
 
     char16_t at(qsizetype k) const { return k < n_ ? s_[k].unicode() : u'\0'; }
@@ -309,13 +313,11 @@ bool PlainReader::startTag(XmlElement* parent, std::unique_ptr<XmlElement>& elem
     auto e = std::make_unique<XmlElement>();
     e->parent = parent;
     for (const Written& a : written) {
-        const bool isDefault = a.qualified == u"xmlns";
-        const bool isPrefixed = a.colon == 5 && a.qualified.startsWith(u"xmlns:");
-        if (!isDefault && !isPrefixed)
+        if (!a.declaresDefault() && !a.declaresPrefix())
             continue;
         if (a.value == kXmlNamespace || a.value == kXmlnsNamespace)
             return false;
-        if (isDefault) {
+        if (a.declaresDefault()) {
             e->declarations.append({QString(), a.value});
         } else {
             const QStringView prefix = a.qualified.mid(6);
@@ -341,7 +343,7 @@ bool PlainReader::startTag(XmlElement* parent, std::unique_ptr<XmlElement>& elem
             return false;
     }
     for (const Written& a : written) {
-        if (a.qualified == u"xmlns" || (a.colon == 5 && a.qualified.startsWith(u"xmlns:")))
+        if (a.declaresDefault() || a.declaresPrefix())
             continue;
         XmlAttribute attribute;
         if (a.colon >= 0) {
