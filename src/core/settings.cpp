@@ -15,6 +15,7 @@ struct StoredSettings {
     PaneSettings panes;
     QString interfaceLanguage;
     Options options;
+    HistorySettings history;
 };
 
 template <class T>
@@ -47,6 +48,8 @@ const SettingKey kKeys[] = {
     {"Options", "Proxy Speficied", +[](StoredSettings& s) { return &s.options.proxySpecified; }},
     {"Options", "Proxy Addr", +[](StoredSettings& s) { return &s.options.proxyAddr; }},
     {"Options", "Proxy Port", +[](StoredSettings& s) { return &s.options.proxyPort; }},
+    {"History", "Keep History", +[](StoredSettings& s) { return &s.history.keep; }},
+    {"History", "History Size", +[](StoredSettings& s) { return &s.history.size; }},
 };
 
 // Reads the keys of SECTION into VALUES; a key the file lacks takes its value
@@ -92,10 +95,17 @@ PaneSettings ReadPaneSettings(const IniFile& ini)
     return values.panes;
 }
 
-void WriteAllSettings(IniFile& ini, const PaneSettings& panes, const QString& interfaceLanguage,
-                      const Options& options)
+HistorySettings ReadHistorySettings(const IniFile& ini)
 {
-    StoredSettings values{panes, interfaceLanguage, options};
+    StoredSettings values;
+    readSection(ini, "History", StoredSettings(), values);
+    return values.history;
+}
+
+void WriteAllSettings(IniFile& ini, const PaneSettings& panes, const QString& interfaceLanguage,
+                      const Options& options, const HistorySettings& history)
+{
+    StoredSettings values{panes, interfaceLanguage, options, history};
     for (const SettingKey& key : kKeys) {
         const QString sec = QString::fromLatin1(key.section);
         const QString name = QString::fromLatin1(key.name);

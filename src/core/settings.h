@@ -1,6 +1,7 @@
 #pragma once
 // The user's choices that live in Verbolo.ini: the Settings, Interface and
-// Options sections, read once at start and written once at close.
+// Options sections, and the History section of the kept translations, read
+// once at start and written once at close.
 
 #include <QProcessEnvironment>
 #include <QString>
@@ -34,15 +35,25 @@ struct PaneSettings {
     int dstFntS = 10;
 };
 
+// What [History] holds.
+struct HistorySettings {
+    bool keep = true;     // "Keep History": every translation that ends is kept
+    int size = 10000;     // "History Size": the oldest go beyond this many
+
+    // SIZE as the store takes it: a value below 1 gives the default.
+    int limit() const { return size >= 1 ? size : HistorySettings().size; }
+};
+
 // Reads the Options keys in their order, then Interface/Language with
 // DEFAULTLANGUAGE as its default.
 void ReadOptions(const IniFile& ini, Options& options);
 QString ReadInterfaceLanguage(const IniFile& ini, const QString& defaultLanguage);
 PaneSettings ReadPaneSettings(const IniFile& ini);
+HistorySettings ReadHistorySettings(const IniFile& ini);
 
-// Writes every key of the three sections, in the order of the close.
+// Writes every key of the four sections, in the order of the close.
 void WriteAllSettings(IniFile& ini, const PaneSettings& panes, const QString& interfaceLanguage,
-                      const Options& options);
+                      const Options& options, const HistorySettings& history = HistorySettings());
 
 // Where Verbolo.ini lives: $XDG_CONFIG_HOME/Verbolo.ini, else
 // ~/.config/Verbolo.ini.

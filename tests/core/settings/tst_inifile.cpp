@@ -23,6 +23,7 @@ private slots:
     void optionsDefaultsAndReading();
     void writingKeepsOtherSectionsAndKeys();
     void writingNewKeysOrderAndCrLf();
+    void historySection();
     void saveFailureLeavesOldFileIntact();
     void missingAndUnreadableFile();
     void settingsPathFollowsXdg();
@@ -159,6 +160,32 @@ void TstIniFile::writingNewKeysOrderAndCrLf()
         QCOMPARE(out.count(QByteArray(key) + "\r\n"), 1);
     // New keys of an existing section go after its last key.
     QVERIFY(out.indexOf("TimeOut=50000") < out.indexOf("MultiThreading=0"));
+}
+
+// The kept translations' keys live in a section of their own and leave the
+// others as they are.
+void TstIniFile::historySection()
+{
+    IniFile ini;
+    ini.loadFromBytes("[Options]\nTimeOut=1\n");
+    const HistorySettings defaults = ReadHistorySettings(ini);
+    QVERIFY(defaults.keep);
+    QCOMPARE(defaults.limit(), 10000);
+
+    HistorySettings h;
+    h.keep = false;
+    h.size = 250;
+    WriteAllSettings(ini, PaneSettings(), QStringLiteral("English"), Options(), h);
+    const QByteArray out = ini.toBytes();
+    QVERIFY(out.contains("[History]\nKeep History=0\nHistory Size=250\n"));
+    QCOMPARE(out.count("[History]"), 1);
+    IniFile back;
+    back.loadFromBytes(out);
+    QVERIFY(!ReadHistorySettings(back).keep);
+    QCOMPARE(ReadHistorySettings(back).limit(), 250);
+
+    back.loadFromBytes("[History]\nHistory Size=-4\n");
+    QCOMPARE(ReadHistorySettings(back).limit(), 10000);
 }
 
 void TstIniFile::saveFailureLeavesOldFileIntact()
