@@ -21,6 +21,20 @@ struct RunningFlag {
 
 } // namespace
 
+qsizetype SplitPieceLength(const std::function<QChar(qsizetype)>& charAt, qsizetype from, qsizetype total,
+                           qsizetype pieceLength)
+{
+    const qsizetype rest = total - from;
+    if (rest <= pieceLength)
+        return qMax<qsizetype>(rest, 0);
+    for (qsizetype n = pieceLength; n > 0; --n)
+        if (charAt(from + n - 1).isSpace())
+            return n;
+    if (charAt(from + pieceLength - 1).isHighSurrogate() && charAt(from + pieceLength).isLowSurrogate())
+        return pieceLength + 1;
+    return pieceLength;
+}
+
 TranslationRun::TranslationRun(TranslationHost& host, TextTranslator& translator)
     : host_(host), translator_(translator)
 {
@@ -158,14 +172,11 @@ TranslationRun::Outcome TranslationRun::splitRun(const RunRequest& r)
         const qsizetype m = host_.sourceLength();
         if (position >= m || cancelled_)
             break;
-        // A piece never ends between the two halves of a surrogate pair.
-        qsizetype length = qMin<qsizetype>(pieceLength, m - position);
-        if (position + length < m && host_.sourceCharAt(int(position + length - 1)).isHighSurrogate()
-            && host_.sourceCharAt(int(position + length)).isLowSurrogate())
-            ++length;
+        const qsizetype length = SplitPieceLength(
+            [this](qsizetype at) { return host_.sourceCharAt(int(at)); }, position, m, pieceLength);
         host_.selectSource(int(position), int(length));
         host_.setStatus(QStringLiteral("Splitting  %1 / %2").arg(position).arg(m));
-        position += qMax<qsizetype>(pieceLength, length);
+        position += length;
         const QString piece = host_.selectedSourceText();
         host_.setPieceText(piece);
         if (r.sourceLanguage == r.targetLanguage) {

@@ -1,19 +1,30 @@
 #pragma once
 // The text translation run: the source pane's text, whole or cut into pieces
-// of PieceLength characters, goes to the selected text service; pairs that no
-// service takes directly go through English in two calls; the translation is
-// added to the target pane. The run drives the window through
-// TranslationHost, so tests can drive it without a screen.
+// of at most PieceLength characters that end at word ends, goes to the
+// selected text service; pairs that no service takes directly go through
+// English in two calls; the translation is added to the target pane. The run
+// drives the window through TranslationHost, so tests can drive it without a
+// screen.
 
 #include "core/textserver.h"
 
 #include <QString>
 
+#include <functional>
 #include <optional>
 
 namespace verbolo {
 
 class TextTranslator;
+
+// The length of the split run's piece that starts at FROM in a text of TOTAL
+// characters, read one at a time through CHARAT: at most PIECELENGTH
+// characters, ending just after the last blank or line end among them, so
+// that no word is cut in two. A piece with no blank in it (one word longer
+// than PIECELENGTH) is cut at PIECELENGTH, never between the two halves of a
+// surrogate pair; the text's last piece ends with the text.
+qsizetype SplitPieceLength(const std::function<QChar(qsizetype)>& charAt, qsizetype from, qsizetype total,
+                           qsizetype pieceLength);
 
 // What the run needs of the main window.
 class TranslationHost {

@@ -25,7 +25,7 @@ const OptionCaption OptionFrenchCaptions[] = {
     {"TabSheet3", "Proxy"},
     {"CheckBox1", "Fragmenter la traduction si le segment de"},
     {"Label1", "est plus de"},
-    {"Label2", "mots"},
+    {"Label2", "caractères"},
     {"Label9", "Adresse"},
     {"CheckBox2", "Permettre le déplacement et l'omission de"},
     {"Label3", "mots entre les fenêtres source et cible"},
@@ -117,7 +117,7 @@ QWidget* TOption::buildTranslationSheet()
     row->addSpacing(20);
     Label1 = named(new QLabel(QStringLiteral("is larger than"), TabSheet1), "Label1");
     Edit1 = numberBox(TabSheet1, "Edit1", QStringLiteral("Piece length"), 70);
-    Label2 = named(new QLabel(QStringLiteral("words."), TabSheet1), "Label2");
+    Label2 = named(new QLabel(QStringLiteral("characters."), TabSheet1), "Label2");
     row->addWidget(Label1);
     row->addWidget(Edit1);
     row->addWidget(Label2);

@@ -3,6 +3,7 @@
 #include "ui/rtf/rtfbuilder.h"
 #include "ui/rtf/rtfreader.h"
 
+#include <QAbstractUndoItem>
 #include <QStringDecoder>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -93,6 +94,16 @@ bool InsertPlainText(QTextCursor& cursor, const QString& text, Reporter& reporte
     return true;
 }
 
+// Closes the open's undo step. The document merges typing that follows an
+// insertion straight on into that insertion, also across the end of an edit
+// block; a step that does nothing, last in the block, stands between them so
+// that the typing after an open is an undo step of its own.
+class StepEnd : public QAbstractUndoItem {
+public:
+    void undo() override {}
+    void redo() override {}
+};
+
 // Empties the document, with the formats of an empty one.
 void ResetContent(QTextCursor& cursor)
 {
@@ -155,6 +166,8 @@ DocumentKind ReplaceDocumentContent(QTextDocument* doc, const QByteArray& bytes,
         if (before)
             cursor.insertFragment(QTextDocumentFragment(before.get()));
     }
+    if (record)
+        doc->appendUndoItem(new StepEnd);
     cursor.endEditBlock();
     if (!record)
         doc->setUndoRedoEnabled(undo);

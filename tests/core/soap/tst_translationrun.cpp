@@ -179,7 +179,7 @@ private slots:
         QCOMPARE(host.statuses,
                  (QStringList{"Splitting  0 / 7000", "Translating from L-fr to L-en...        3000 of 7000", "Done.",
                               "Splitting  3000 / 7000", "Translating from L-fr to L-en...        6000 of 7000", "Done.",
-                              "Splitting  6000 / 7000", "Translating from L-fr to L-en...        9000 of 7000", "Done."}));
+                              "Splitting  6000 / 7000", "Translating from L-fr to L-en...        7000 of 7000", "Done."}));
         QCOMPARE(tr.calls.size(), 3);
         // Pieces joined without a separator, after what the pane held.
         const QString expected = QStringLiteral("T") + "fr_en(" + QString(3000, 'a') + ")fr_en(" + QString(3000, 'a')
@@ -191,6 +191,70 @@ private slots:
         QVERIFY(host.focused);
     }
 
+    void pieceEndsAtAWordEnd_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("from");
+        QTest::addColumn<int>("pieceLength");
+        QTest::addColumn<QString>("piece");
+        QTest::newRow("last blank") << "abc def ghi" << 0 << 6 << "abc ";
+        QTest::newRow("blank last in the piece") << "abc def" << 0 << 4 << "abc ";
+        QTest::newRow("from inside") << "abc def ghi jkl" << 4 << 6 << "def ";
+        QTest::newRow("line end") << "ab\ncd ef" << 0 << 5 << "ab\n";
+        QTest::newRow("paragraph end") << QString("ab\u2029cdef") << 0 << 5 << QString("ab\u2029");
+        QTest::newRow("tab") << "ab\tcdef" << 0 << 5 << "ab\t";
+        QTest::newRow("one long word") << "abcdefghij kl" << 0 << 4 << "abcd";
+        QTest::newRow("rest of the text") << "abc def" << 4 << 6 << "def";
+        QTest::newRow("whole text") << "abc" << 0 << 3 << "abc";
+        QTest::newRow("surrogate pair in a long word")
+            << QString("abc") + QString::fromUtf8("\xF0\x9D\x84\x9E") + "de" << 0 << 4
+            << QString("abc") + QString::fromUtf8("\xF0\x9D\x84\x9E");
+    }
+    void pieceEndsAtAWordEnd()
+    {
+        QFETCH(QString, text);
+        QFETCH(int, from);
+        QFETCH(int, pieceLength);
+        QFETCH(QString, piece);
+        const qsizetype n = SplitPieceLength([&](qsizetype at) { return text.at(at); }, from, text.size(),
+                                             pieceLength);
+        QCOMPARE(text.mid(from, n), piece);
+    }
+
+    // With pieces of 120 characters no word of a French text is cut: each
+    // piece but the last ends with a blank, the pieces put together give the
+    // text, and the selection and the counts follow the pieces.
+    void splitRunCutsAtWordEnds()
+    {
+        ScriptedHost host;
+        host.source = QString::fromUtf8(
+            "Le conseil municipal se réunira le mardi 12 décembre à la mairie pour examiner le budget de "
+            "l'année prochaine. Of the many points on the agenda, the school canteen comes first.\n"
+            "Les habitants sont invités à venir nombreux.");
+        ScriptedTranslator tr;
+        TranslationRun run(host, tr);
+        QCOMPARE(run.run(request("fr", "en", true, 120)), TranslationRun::Outcome::Done);
+        QString joined;
+        QStringList splitting;
+        qsizetype start = 0;
+        for (int i = 0; i < tr.calls.size(); ++i) {
+            const QString piece = tr.calls[i].section(QLatin1Char(' '), 2);
+            QVERIFY2(piece.size() <= 120, qPrintable(piece));
+            if (i + 1 < tr.calls.size())
+                QVERIFY2(piece.back().isSpace(), qPrintable(piece));
+            splitting << QStringLiteral("Splitting  %1 / %2").arg(start).arg(host.source.size());
+            start += piece.size();
+            joined += piece;
+        }
+        QCOMPARE(joined, host.source);
+        QVERIFY(tr.calls.size() >= 2);
+        QCOMPARE(host.statuses.filter(QStringLiteral("Splitting")), splitting);
+        QCOMPARE(host.statuses.at(host.statuses.size() - 2),
+                 QStringLiteral("Translating from L-fr to L-en...        %1 of %1").arg(host.source.size()));
+        QCOMPARE(host.selStart + host.selLength, host.source.size());
+        QCOMPARE(host.selectedSourceText(), tr.calls.last().section(QLatin1Char(' '), 2));
+    }
+
     void splitRunThroughEnglishStatuses()
     {
         ScriptedHost host;
@@ -198,7 +262,7 @@ private slots:
         ScriptedTranslator tr;
         TranslationRun run(host, tr);
         run.run(request("es", "it", true, 101));
-        QCOMPARE(host.statuses, (QStringList{"Splitting  0 / 10", "Translating from L-es to L-it  ...        101 of 10",
+        QCOMPARE(host.statuses, (QStringList{"Splitting  0 / 10", "Translating from L-es to L-it  ...        10 of 10",
                                              "Translating ...", "Done."}));
         QCOMPARE(tr.calls, (QStringList{"2 es_en abcdefghij", "2 en_it es_en(abcdefghij)"}));
     }
@@ -230,11 +294,11 @@ private slots:
         QTest::addColumn<QString>("target");
         QTest::addColumn<QString>("expected");
         QTest::newRow("direct, split") << "50%1 off" << "English" << "en"
-                                       << "Translating from 50%1 off to English...        150 of 140";
+                                       << "Translating from 50%1 off to English...        140 of 140";
         QTest::newRow("direct, all markers") << "%4%3" << "%2%1" << "en"
-                                             << "Translating from %4%3 to %2%1...        150 of 140";
+                                             << "Translating from %4%3 to %2%1...        140 of 140";
         QTest::newRow("through English, split") << "%1" << "%3 %L2" << "ja"
-                                                << "Translating from %1 to %3 %L2  ...        150 of 140";
+                                                << "Translating from %1 to %3 %L2  ...        140 of 140";
     }
     void statusTextsTakeListTextsLiterally()
     {

@@ -336,12 +336,15 @@ private slots:
         ranslate2(w)->trigger();
         checkFrench(true);
         QCOMPARE(seen.value("TabSheet1"), QStringLiteral("Traduction et contexte"));
+        // The piece length counts characters.
+        QCOMPARE(seen.value("Label2"), QString::fromUtf8("caractères"));
 
         English1(w)->trigger();
         ranslate2(w)->trigger();
         checkFrench(false);
         QCOMPARE(seen.value("TabSheet1"), QStringLiteral("Translation && Environment"));
         QCOMPARE(seen.value("Button2"), QStringLiteral("Cancel"));
+        QCOMPARE(seen.value("Label2"), QStringLiteral("characters."));
 
         Spanish1(w)->trigger();
         ranslate2(w)->trigger();

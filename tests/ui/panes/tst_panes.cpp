@@ -102,6 +102,8 @@ private slots:
     void panesAsCreated();
     void longParagraphKeepsItsLayout();
     void openReadsByContentNotName();
+    void typingAfterAnOpenIsAStepOfItsOwn_data();
+    void typingAfterAnOpenIsAStepOfItsOwn();
     void openFailureKeepsThePane();
     void cancelledOpenKeepsThePane();
     void fileGivenAtStartOpensLikeOpen();
@@ -225,6 +227,53 @@ void TestPanes::openReadsByContentNotName()
     QCOMPARE(doc->toPlainText(), QString::fromUtf8("Just \\b text\nwith café"));
     QVERIFY(Memo1(w_)->hasFocus());
     QVERIFY(messages_.isEmpty());
+}
+
+void TestPanes::typingAfterAnOpenIsAStepOfItsOwn_data()
+{
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<bool>("click");   // the cursor gets to the end by a click, else by Ctrl+End
+    const QByteArray plain = "Une seule ligne sans fin";
+    const QByteArray rtf = "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\f0 Une seule ligne sans fin}";
+    QTest::newRow("text, Ctrl+End") << plain << false;
+    QTest::newRow("text, click") << plain << true;
+    QTest::newRow("rtf, Ctrl+End") << rtf << false;
+    QTest::newRow("rtf, click") << rtf << true;
+}
+
+// A document whose text has no final line break ends in an insertion that
+// typing at its end would continue: the open stays one undo step, the typing
+// another. Keys and clicks are real.
+void TestPanes::typingAfterAnOpenIsAStepOfItsOwn()
+{
+    QFETCH(QByteArray, file);
+    QFETCH(bool, click);
+    QTextEdit* memo = Memo1(w_);
+    memo->setFocus();
+    QTest::keyClick(memo, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(memo, "Avant");
+    const QString path = dir_.filePath("one-line.doc");
+    WriteFile(path, file);
+    dialogs_->openPath = path;
+    QTest::mouseClick(OpenBtn(w_), Qt::LeftButton);
+    const QString opened = QStringLiteral("Une seule ligne sans fin");
+    QCOMPARE(memo->toPlainText(), opened);
+    if (click) {
+        QTextCursor end(memo->document());
+        end.movePosition(QTextCursor::End);
+        const QRect r = memo->cursorRect(end);
+        QTest::mouseClick(memo->viewport(), Qt::LeftButton, {}, QPoint(r.right() + 20, r.center().y()));
+    } else {
+        QTest::keyClick(memo, Qt::Key_End, Qt::ControlModifier);
+    }
+    QCOMPARE(memo->textCursor().position(), opened.size());
+    QTest::keyClicks(memo, " XYZ");
+    QCOMPARE(memo->toPlainText(), opened + " XYZ");
+
+    QTest::keyClick(memo, Qt::Key_Z, Qt::ControlModifier);
+    QCOMPARE(memo->toPlainText(), opened);
+    QTest::keyClick(memo, Qt::Key_Z, Qt::ControlModifier);
+    QCOMPARE(memo->toPlainText(), QString("Avant"));
 }
 
 void TestPanes::openFailureKeepsThePane()

@@ -241,7 +241,7 @@ void TstTranslateWindow::splitRunShowsItsTextsInOrder()
     QCOMPARE(statuses, (QStringList{"Ready.",
                                     "Splitting  0 / 7000", "Translating from French to English...        3000 of 7000", "Done.",
                                     "Splitting  3000 / 7000", "Translating from French to English...        6000 of 7000", "Done.",
-                                    "Splitting  6000 / 7000", "Translating from French to English...        9000 of 7000", "Done."}));
+                                    "Splitting  6000 / 7000", "Translating from French to English...        7000 of 7000", "Done."}));
     QCOMPARE(Memo2(w)->toPlainText(), QStringLiteral("Boldfr_en(") + QString(3000, 'a') + ")fr_en(" + QString(3000, 'b')
                                           + ")fr_en(" + QString(1000, 'c') + ")");
     // The pane keeps its formatting: the first word is still bold.
