@@ -1,6 +1,6 @@
 // A site address as the service receives it: the path up to the first "?",
 // the raw query after it.
-#include "service/siteaddress.h"
+#include "service/sites/siteaddress.h"
 
 #include <cstddef>
 #include <cstdint>

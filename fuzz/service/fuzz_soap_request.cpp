@@ -1,6 +1,6 @@
 // A SOAP request as the service reads it: the envelope, the operation, its
 // references and its string parameters.
-#include "service/soaprequest.h"
+#include "service/soap/soaprequest.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -3,11 +3,11 @@
 // the engines of its settings file (the local Apertium engine when there is
 // none). Usage: VerboloService [--port N] [--config FILE] [--request-time-limit S]
 // [--idle-time-limit S]
-#include "service/apertiumengine.h"
-#include "service/engineconfig.h"
-#include "service/enginerouter.h"
-#include "service/remoteengine.h"
-#include "service/serviceserver.h"
+#include "service/engines/apertiumengine.h"
+#include "service/engines/engineconfig.h"
+#include "service/engines/enginerouter.h"
+#include "service/engines/remoteengine.h"
+#include "service/http/serviceserver.h"
 
 #include <QElapsedTimer>
 #include <QFileInfo>

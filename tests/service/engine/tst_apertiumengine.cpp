@@ -3,8 +3,8 @@
 // HTML, a killed chain process, concurrent texts, the pool of chains, long
 // texts in pieces and cancelled calls.
 #include "core/languages.h"
-#include "service/apertiumengine.h"
-#include "service/enginerouter.h"
+#include "service/engines/apertiumengine.h"
+#include "service/engines/enginerouter.h"
 
 #include <QTemporaryDir>
 #include <QtTest>

@@ -1,7 +1,7 @@
 // The in-process text formatter against the engine's stream format, and the
 // mode files turned into chains without a shell.
-#include "service/apertiumformat.h"
-#include "service/apertiummodes.h"
+#include "service/engines/apertiumformat.h"
+#include "service/engines/apertiummodes.h"
 
 #include <QProcess>
 #include <QStandardPaths>

@@ -1,8 +1,8 @@
 // Which engine takes a direction, and the engines as the settings file
 // names them.
 #include "core/inifile.h"
-#include "service/engineconfig.h"
-#include "service/enginerouter.h"
+#include "service/engines/engineconfig.h"
+#include "service/engines/enginerouter.h"
 
 #include <QtTest>
 

@@ -4,10 +4,10 @@
 // Debian's apertium-apy started on a free loopback port.
 #include "apyprocess.h"
 #include "libretranslatepeer.h"
-#include "service/apertiumengine.h"
-#include "service/apyengine.h"
-#include "service/enginerouter.h"
-#include "service/libretranslateengine.h"
+#include "service/engines/apertiumengine.h"
+#include "service/engines/apyengine.h"
+#include "service/engines/enginerouter.h"
+#include "service/engines/libretranslateengine.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

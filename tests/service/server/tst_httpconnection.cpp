@@ -2,7 +2,7 @@
 // answers leave in request order whatever order they are ready in, no more
 // requests are taken than the pipeline holds, and a request learns that its
 // client has gone.
-#include "service/httpconnection.h"
+#include "service/http/httpconnection.h"
 
 #include <QTcpServer>
 #include <QTcpSocket>

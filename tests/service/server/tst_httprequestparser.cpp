@@ -1,6 +1,6 @@
 // Reading HTTP requests out of a connection's bytes: framing, pipelining,
 // keep-alive, and the refusals for what passes the limits or is not HTTP.
-#include "service/httprequestparser.h"
+#include "service/http/httprequestparser.h"
 
 #include <QtTest>
 

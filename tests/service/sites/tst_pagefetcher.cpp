@@ -1,6 +1,6 @@
 // What the page fetcher makes of a page's bytes, and which addresses it
 // takes for the service's own.
-#include "service/pagefetcher.h"
+#include "service/sites/pagefetcher.h"
 
 #include <QHostInfo>
 #include <QtTest>

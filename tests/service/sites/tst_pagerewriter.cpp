@@ -1,5 +1,5 @@
 // The translated page's <base href> and links.
-#include "service/pagerewriter.h"
+#include "service/sites/pagerewriter.h"
 
 #include <QtTest>
 

@@ -2,7 +2,7 @@
 // the client's own composition functions, and the links it writes back come
 // through the same site again.
 #include "core/services.h"
-#include "service/siteaddress.h"
+#include "service/sites/siteaddress.h"
 #include "web/pageaddress.h"
 
 #include <QtTest>

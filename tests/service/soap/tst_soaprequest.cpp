@@ -1,7 +1,7 @@
 // The service's reading of SOAP requests, and the replay of the fuzz corpora
 // of the service's two readers of outside input.
-#include "service/siteaddress.h"
-#include "service/soaprequest.h"
+#include "service/sites/siteaddress.h"
+#include "service/soap/soaprequest.h"
 
 #include <QDir>
 #include <QtTest>
