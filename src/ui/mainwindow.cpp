@@ -5,10 +5,13 @@
 #include "ui/captions/captionfit.h"
 #include "ui/frame/mainmenus.h"
 #include "ui/frame/maintoolbar.h"
+#include "ui/history/historykeeper.h"
 #include "ui/panes/paneeditor.h"
 #include "ui/panes/plaintextwriter.h"
+#include "ui/translate/sourcelanguagenote.h"
 #include "ui/translate/translatecommand.h"
 #include "ui/webview/webview.h"
+#include "history/historystore.h"
 #include "common/appmessages.h"
 #include "common/localservice.h"
 #include "common/programlauncher.h"
@@ -23,6 +26,7 @@
 #include <QLineEdit>
 #include <QScreen>
 #include <QStatusBar>
+#include <QTextCursor>
 #include <QTextDocument>
 #include <QTextEdit>
 #include <QToolButton>
@@ -56,6 +60,7 @@ MainWindowEnvironment MainWindowEnvironment::fromSystem()
     MainWindowEnvironment env;
     env.settingsPath = SettingsFilePath();
     env.installLanguage = InstallLanguage();
+    env.historyPath = HistoryFilePath();
     return env;
 }
 
@@ -95,6 +100,7 @@ TfrmMain::TfrmMain(const MainWindowEnvironment& env, QWidget* parent)
     setStatusBar(bar);
 
     connectHandlers();
+    createAdditions();
 
     resize(718, 540);
     if (QScreen* screen = QGuiApplication::primaryScreen()) {
@@ -140,6 +146,7 @@ void TfrmMain::FormCreate()
     webView_->setServiceStarter(starter);
     translator_->setServiceStarter(starter);
     ReadOptions(settingsFile_, options_);
+    history_->setSettings(ReadHistorySettings(settingsFile_));
     interfaceLanguage_ = ReadInterfaceLanguage(settingsFile_, defaultInterface);
 
     // The stored languages and pane fonts, only when the options ask for them.
@@ -197,7 +204,7 @@ bool TfrmMain::FormCloseQuery()
     IniFile current;
     if (!current.load(settingsPath_))
         current = settingsFile_;
-    WriteAllSettings(current, p, interfaceLanguage_, options_);
+    WriteAllSettings(current, p, interfaceLanguage_, options_, history_->settings());
     QString error;
     if (!current.save(settingsPath_, &error))
         ShowError(this, error);
@@ -263,7 +270,11 @@ void TfrmMain::setLanguageCodes(const QString& source, const QString& target)
     targetLanguage_ = target;
 }
 
-void TfrmMain::CB1Select() { sourceLanguage_ = NameToCode(cb1_->currentText()); }
+void TfrmMain::CB1Select()
+{
+    sourceLanguage_ = NameToCode(cb1_->currentText());
+    sourceNote_->dismiss();
+}
 
 void TfrmMain::CB2Select()
 {
@@ -274,6 +285,7 @@ void TfrmMain::CB2Select()
 void TfrmMain::SetBtnClick()
 {
     std::swap(sourceLanguage_, targetLanguage_);
+    sourceNote_->dismiss();
     const QString shownSource = cb1_->currentText();
     const QString shownTarget = cb2_->currentText();
     cb1_->setCurrentIndex(NameToIndex(shownTarget));
@@ -295,6 +307,13 @@ void TfrmMain::TransBtnClick()
     request.targetListText = cb2_->currentText();
     request.multiThreading = options_.multiThreading;
     request.mtQuote = options_.mtQuote;
+    // Whether the text looks like another language than the source: the
+    // start of the text tells.
+    if (panes_->source()->document()->isModified()) {
+        QTextCursor start(panes_->source()->document());
+        start.movePosition(QTextCursor::NextCharacter, QTextCursor::KeepAnchor, 2000);
+        sourceNote_->check(start.selectedText(), sourceLanguage_, InterfaceLanguageId(interfaceColumn()));
+    }
     translator_->run(request, options_.timeOut);
 }
 

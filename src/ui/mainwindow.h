@@ -6,7 +6,8 @@
 // command (TranslateCommand) do the rest; MainToolbar and BuildMainMenus make
 // the toolbar and the menus. The wiring of the controls and the Server menu
 // live in mainwindow_wiring.cpp; the options, interface-language, about and
-// help commands in mainwindow_interface.cpp.
+// help commands in mainwindow_interface.cpp; the kept translations, Copy
+// Translation and the note on the source language in mainwindow_history.cpp.
 
 #include "core/inifile.h"
 #include "core/services.h"
@@ -25,8 +26,13 @@ class QToolButton;
 
 namespace verbolo {
 
+class HistoryKeeper;
+class HistoryWindow;
 class LocalServiceStarter;
 class MainToolbar;
+class SourceLanguageNote;
+struct EndedTranslation;
+struct HistoryEntry;
 class PaneEditor;
 class TranslateCommand;
 class WebView;
@@ -40,6 +46,8 @@ struct MainWindowEnvironment {
     // 127.0.0.1:8711 are used; null: the window's own, which starts the
     // VerboloService beside the program.
     LocalServiceStarter* serviceStarter = nullptr;
+    // The kept translations' database; empty: kept for this run only.
+    QString historyPath;
     static MainWindowEnvironment fromSystem();
 };
 
@@ -57,6 +65,9 @@ public:
     PaneEditor& panes() const { return *panes_; }
     WebView& webView() const { return *webView_; }
     TranslateCommand& translator() const { return *translator_; }
+    HistoryKeeper& history() const { return *history_; }
+    SourceLanguageNote& sourceNote() const { return *sourceNote_; }
+    HistoryWindow* historyWindow() const { return historyWindow_; }  // null until first shown
 
     void SetStatus(const QString& text);
     QString StatusText() const;
@@ -100,6 +111,9 @@ public slots:
     void Xmethod2001Click();
     void VelociGenMenuClick();
     void TransBtnClick();
+    // the kept translations and the clipboard
+    void History1Click();
+    void CopyTranslation1Click();
     // views
     void SpeedButton2Click();   // print the translation, or how to print a page
     void SpeedButton5Click();   // the web view
@@ -137,6 +151,11 @@ private:
     void checkTextServer(TextServer server);
     void showOptions(int page);   // edits the options in memory; OK stores, Cancel keeps
     void applyLanguageColumn(int language);  // one column of the caption table
+    int interfaceColumn() const;             // the column applied last
+    void createAdditions();                  // the history and the source note
+    void keepTranslation(const EndedTranslation& translation);
+    void putBack(const HistoryEntry& entry);
+    void chooseSource(const QString& code);
     QAction* entry(const char* name) const;      // a menu entry by its name
     QToolButton* button(const char* name) const; // a toolbar button by its name
 
@@ -164,6 +183,10 @@ private:
     QComboBox* cb1_ = nullptr;     // the toolbar's language lists
     QComboBox* cb2_ = nullptr;
     QLabel* statusBar1_ = nullptr;
+    HistoryKeeper* history_ = nullptr;
+    HistoryWindow* historyWindow_ = nullptr;
+    SourceLanguageNote* sourceNote_ = nullptr;
+    int interfaceColumn_ = 0;
 };
 
 } // namespace verbolo

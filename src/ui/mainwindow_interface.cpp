@@ -3,10 +3,12 @@
 #include "common/installlayout.h"
 #include "ui/about/aboutbox.h"
 #include "ui/about/helplinks.h"
+#include "ui/captions/addedcaptions.h"
 #include "ui/captions/captionapplier.h"
 #include "ui/captions/captionfit.h"
 #include "ui/captions/interfacelanguages.h"
 #include "ui/frame/maintoolbar.h"
+#include "ui/history/historywindow.h"
 #include "ui/options/optiondialog.h"
 #include "common/appmessages.h"
 
@@ -51,6 +53,10 @@ void TfrmMain::applyLanguageColumn(int language)
         entry(entries[i])->setChecked(i == language);
     entry("Korean1")->setChecked(false);
     ApplyCaptions(this, id);
+    interfaceColumn_ = language;
+    ApplyAddedCaptions(this, id);
+    if (historyWindow_)
+        historyWindow_->applyLanguage(id);
     FitButtonCaptions(toolbar_->panel());
 }
 

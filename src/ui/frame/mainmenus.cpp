@@ -43,6 +43,9 @@ void BuildMainMenus(QMenuBar* bar)
     edit->addSeparator();
     item(edit, "Find1", QStringLiteral("Find ..."), "Ctrl+F");
     item(edit, "Replace1", QStringLiteral("Replace ..."), "Ctrl+R");
+    edit->addSeparator();
+    item(edit, "CopyTranslation1", QStringLiteral("Copy Translation"), "Ctrl+Shift+C");
+    item(edit, "History1", QStringLiteral("History ..."));
 
     QMenu* translate = menu("ranslate1", QStringLiteral("&Translate"));
     item(translate, "ranslateSinglethreaded1", QStringLiteral("Translate"), "Ctrl+T");

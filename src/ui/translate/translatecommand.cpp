@@ -37,6 +37,24 @@ private:
     std::function<void(const QString&)> status_;
 };
 
+// The panes' host that also gathers what the run adds to the target pane:
+// the translation, whole or piece by piece.
+class GatheringHost : public PaneTranslationHost {
+public:
+    using PaneTranslationHost::PaneTranslationHost;
+    void appendTargetLine(const QString& text) override
+    {
+        gathered += text;
+        PaneTranslationHost::appendTargetLine(text);
+    }
+    void appendTargetText(const QString& text) override
+    {
+        gathered += text;
+        PaneTranslationHost::appendTargetText(text);
+    }
+    QString gathered;
+};
+
 } // namespace
 
 TranslateCommand::TranslateCommand(PaneEditor& panes, QWidget* window)
@@ -63,18 +81,31 @@ void TranslateCommand::run(const RunRequest& request, int timeOut)
     TextServices& services = transports();
     services.SetTimeOut(timeOut);
     const auto status = [this](const QString& text) { emit statusChanged(text); };
-    PaneTranslationHost host(&panes_, window_, status);
+    GatheringHost host(&panes_, window_, status);
+    EndedTranslation ended;
+    ended.sourceLanguage = request.sourceLanguage;
+    ended.targetLanguage = request.targetLanguage;
+    ended.textServer = request.textServer;
+    // The text as the run reads it; a run that ends well sent all of it.
+    if (host.sourceModified())
+        ended.sourceText = host.sourceText();
     LocalServiceFirst translator(services, services_, starter_, status);
     TranslationRun run(host, translator);
     QPointer<TranslateCommand> self(this);
     currentRun_ = &run;
     emit runningChanged(true);
-    run.run(request);
+    const TranslationRun::Outcome outcome = run.run(request);
     if (!self)
         return;  // the window closed during the run
     currentRun_ = nullptr;
     resultText_ = run.ResultText;
+    if (outcome == TranslationRun::Outcome::Done) {
+        ended.resultText = std::move(host.gathered);
+        lastTranslation_ = ended.resultText.isNull() ? QString(QLatin1String("")) : ended.resultText;
+    }
     emit runningChanged(false);
+    if (outcome == TranslationRun::Outcome::Done)
+        emit translationEnded(ended);
 }
 
 void TranslateCommand::cancel()

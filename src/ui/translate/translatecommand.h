@@ -6,7 +6,9 @@
 // a time; the window wires the Translate button, its menu entry and Ctrl+T
 // to it and greys them while runningChanged says a run is going. Before a
 // call to a text service at the local default place (127.0.0.1:8711) it has
-// the local service started when nothing answers there.
+// the local service started when nothing answers there. Each run that ends
+// well is reported whole (translationEnded) for the history and for Copy
+// Translation.
 
 #include "core/services.h"
 #include "core/translationrun.h"
@@ -18,6 +20,16 @@
 class QWidget;
 
 namespace verbolo {
+
+// What a run that ended well gave: the source pane's text, the whole
+// translation (all the pieces of a split run), the languages and the service.
+struct EndedTranslation {
+    QString sourceLanguage;   // codes
+    QString targetLanguage;
+    QString sourceText;
+    QString resultText;
+    TextServer textServer = TextServer::One;
+};
 
 class LocalServiceStarter;
 class PaneEditor;
@@ -46,10 +58,13 @@ public:
     void cancel();
     bool running() const { return currentRun_ != nullptr; }
     QString resultText() const { return resultText_; }  // what the last service call returned
+    // The whole translation of the last run that ended well; null before.
+    QString lastTranslation() const { return lastTranslation_; }
 
 signals:
     void statusChanged(const QString& text);
     void runningChanged(bool running);
+    void translationEnded(const verbolo::EndedTranslation& translation);
 
 private:
     PaneEditor& panes_;
@@ -59,6 +74,7 @@ private:
     TranslationRun* currentRun_ = nullptr;
     LocalServiceStarter* starter_ = nullptr;
     QString resultText_;
+    QString lastTranslation_;
 };
 
 } // namespace verbolo

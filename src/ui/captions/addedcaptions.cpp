@@ -1,0 +1,100 @@
+#include "ui/captions/addedcaptions.h"
+
+#include "ui/captions/controltext.h"
+
+#include <QWidget>
+
+namespace verbolo {
+
+namespace {
+
+// Columns: English, French, Spanish, German, Italian, Portuguese, Japanese,
+// Chinese. Where a column repeats the English text, no translation was at
+// hand.
+constexpr CaptionRow kRows[] = {
+    // Edit and Preference menu entries
+    {"CopyTranslation1",
+     {"Copy Translation", "Copier la traduction", "Copiar traducción", "Übersetzung kopieren", "Copia traduzione",
+      "Copiar tradução", "訳文をコピー", "复制译文"}},
+    {"History1",
+     {"History ...", "Historique ...", "Historial ...", "Verlauf ...", "Cronologia ...", "Histórico ...", "履歴...",
+      "历史记录(&H)..."}},
+    {"Engines1",
+     {"Translation Engines ...", "Moteurs de traduction ...", "Motores de traducción ...", "Übersetzungsdienste ...",
+      "Motori di traduzione ...", "Motores de tradução ...", "翻訳エンジン...", "翻译引擎..."}},
+
+    // The History window
+    {"HistoryForm", {"History", "Historique", "Historial", "Verlauf", "Cronologia", "Histórico", "履歴", "历史记录"}},
+    {"HistorySearchLabel",
+     {"&Search:", "&Rechercher :", "&Buscar:", "&Suchen:", "&Cerca:", "&Pesquisar:", "検索:", "搜索(&S):"}},
+    {"HistoryUse",
+     {"&Put Back", "&Remettre", "&Restaurar", "&Zurückholen", "&Ripristina", "&Restaurar", "戻す", "放回(&P)"}},
+    {"HistoryDelete",
+     {"&Delete", "&Supprimer", "&Eliminar", "&Löschen", "&Elimina", "&Excluir", "削除", "删除(&D)"}},
+    {"HistoryClear",
+     {"Clear &All", "&Tout effacer", "Borrar &todo", "&Alle löschen", "Cancella &tutto", "Limpar &tudo",
+      "すべて消去", "全部清除(&A)"}},
+    {"HistoryClose", {"Close", "Fermer", "Cerrar", "Schließen", "Chiudi", "Fechar", "閉じる", "关闭"}},
+    {"HistoryKeep",
+     {"&Keep translations, at most", "&Garder les traductions, au plus", "&Guardar traducciones, como máximo",
+      "Übersetzungen &behalten, höchstens", "&Conserva le traduzioni, al massimo",
+      "&Guardar traduções, no máximo", "翻訳を保存する(最大)", "保留译文(&K)，最多"}},
+    {"HistoryClearQuestion",
+     {"Delete every kept translation?", "Supprimer toutes les traductions gardées ?",
+      "¿Eliminar todas las traducciones guardadas?", "Alle behaltenen Übersetzungen löschen?",
+      "Eliminare tutte le traduzioni conservate?", "Excluir todas as traduções guardadas?",
+      "保存したすべての翻訳を削除しますか?", "删除所有保留的译文？"}},
+    {"HistoryOff",
+     {"Translations are not being kept.", "Les traductions ne sont pas gardées.", "Las traducciones no se guardan.",
+      "Übersetzungen werden nicht behalten.", "Le traduzioni non vengono conservate.",
+      "As traduções não estão sendo guardadas.", "翻訳は保存されていません。", "译文未被保留。"}},
+
+    // The status line's note on the source language, and its button
+    {"SourceLooksLike",
+     {"This text looks %1; the source language is %2.", "Ce texte semble être en %1 ; la langue source est %2.",
+      "Este texto parece %1; el idioma de origen es %2.", "Dieser Text sieht nach %1 aus; die Ausgangssprache ist %2.",
+      "Questo testo sembra %1; la lingua di origine è %2.", "Este texto parece %1; o idioma de origem é %2.",
+      "このテキストは%1のようです。原文の言語は%2です。", "此文本看起来是%1；源语言是%2。"}},
+    {"SourceSwitch",
+     {"Use %1 (Ctrl+Shift+L)", "Passer en %1 (Ctrl+Maj+L)", "Usar %1 (Ctrl+Shift+L)", "%1 verwenden (Strg+Umschalt+L)",
+      "Usa %1 (Ctrl+Shift+L)", "Usar %1 (Ctrl+Shift+L)", "%1を使う (Ctrl+Shift+L)", "使用%1 (Ctrl+Shift+L)"}},
+
+    // The status line's note on a direction that cannot be translated
+    {"PairMissing",
+     {"%1 to %2 cannot be translated here: %3. Add an engine under Preference, Translation Engines.",
+      "%1 vers %2 ne peut pas être traduit ici : %3. Ajoutez un moteur dans Préférences, Moteurs de traduction.",
+      "%1 to %2 cannot be translated here: %3. Add an engine under Preference, Translation Engines.",
+      "%1 to %2 cannot be translated here: %3. Add an engine under Preference, Translation Engines.",
+      "%1 to %2 cannot be translated here: %3. Add an engine under Preference, Translation Engines.",
+      "%1 to %2 cannot be translated here: %3. Add an engine under Preference, Translation Engines.",
+      "%1 to %2 cannot be translated here: %3. Add an engine under Preference, Translation Engines.",
+      "%1 to %2 cannot be translated here: %3. Add an engine under Preference, Translation Engines."}},
+};
+
+} // namespace
+
+std::span<const CaptionRow> AddedCaptionTable() { return std::span<const CaptionRow>(kRows); }
+
+QString AddedText(const char* key, InterfaceLanguageId language)
+{
+    for (const CaptionRow& row : kRows) {
+        if (qstrcmp(row.control, key) == 0) {
+            const char* cell = row.cells.at(static_cast<int>(language));
+            return QString::fromUtf8(cell ? cell : row.cells.at(0));
+        }
+    }
+    return QString();
+}
+
+void ApplyAddedCaptions(QWidget* root, InterfaceLanguageId language)
+{
+    for (const CaptionRow& row : kRows) {
+        const QString name = QString::fromLatin1(row.control);
+        if (root->objectName() == name)
+            root->setWindowTitle(AddedText(row.control, language));
+        else
+            SetControlText(root, name, AddedText(row.control, language));
+    }
+}
+
+} // namespace verbolo
