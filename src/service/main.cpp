@@ -1,8 +1,8 @@
 // VerboloService: Verbolo's local translation service. Plays the three SOAP
 // text services and the seven page translation sites on 127.0.0.1, backed by
 // the engines of its settings file (the local Apertium engine when there is
-// none). Usage: VerboloService [--port N] [--config FILE] [--request-time-limit S]
-// [--idle-time-limit S]
+// none), within the limits of the same file. Usage: VerboloService [--port N]
+// [--config FILE] [--request-time-limit S] [--idle-time-limit S]
 #include "service/engines/apertiumengine.h"
 #include "service/engines/engineconfig.h"
 #include "service/engines/enginerouter.h"
@@ -49,12 +49,14 @@ int main(int argc, char** argv)
     parser.addOption(portOption);
     const QCommandLineOption requestTimeOption(
         QStringLiteral("request-time-limit"),
-        QStringLiteral("Seconds a request may take to arrive whole before it is answered 408 (default 20)."),
-        QStringLiteral("seconds"), QStringLiteral("20"));
+        QStringLiteral("Seconds a request may take to arrive whole before it is answered 408 (default 20, or "
+                       "[Limits] RequestTimeLimit)."),
+        QStringLiteral("seconds"));
     const QCommandLineOption idleTimeOption(
         QStringLiteral("idle-time-limit"),
-        QStringLiteral("Seconds a kept-alive connection may stay idle before it is closed (default 30)."),
-        QStringLiteral("seconds"), QStringLiteral("30"));
+        QStringLiteral("Seconds a kept-alive connection may stay idle before it is closed (default 30, or "
+                       "[Limits] IdleTimeLimit)."),
+        QStringLiteral("seconds"));
     parser.addOption(requestTimeOption);
     parser.addOption(idleTimeOption);
     const QCommandLineOption configOption(
@@ -70,16 +72,17 @@ int main(int argc, char** argv)
                      qPrintable(parser.value(portOption)));
         return 2;
     }
-    verbolo::service::HttpLimits limits;
-    for (const auto& [option, field] : {std::pair{&requestTimeOption, &limits.requestTimeLimitMs},
-                                        std::pair{&idleTimeOption, &limits.idleTimeLimitMs}}) {
+    std::vector<std::pair<const QCommandLineOption*, int>> timeLimits;
+    for (const QCommandLineOption* option : {&requestTimeOption, &idleTimeOption}) {
+        if (!parser.isSet(*option))
+            continue;
         const double seconds = parser.value(*option).toDouble(&ok);
         if (!ok || seconds <= 0 || seconds > 3600) {
             std::fprintf(stderr, "VerboloService: --%s must be a number of seconds from 0 to 3600, not \"%s\".\n",
                          qPrintable(option->names().first()), qPrintable(parser.value(*option)));
             return 2;
         }
-        *field = int(seconds * 1000);
+        timeLimits.push_back({option, int(seconds * 1000)});
     }
 
     // SIGTERM and SIGINT end the event loop from a notifier, so that the
@@ -110,7 +113,9 @@ int main(int argc, char** argv)
     verbolo::IniFile ini;
     QString error;
     QList<EngineSettings> settings;
-    if (!ini.load(configPath, &error) || !ReadEngineSettings(ini, &settings, &error)) {
+    ServiceSettings service;
+    if (!ini.load(configPath, &error) || !ReadEngineSettings(ini, &settings, &error)
+        || !ReadServiceSettings(ini, &service, &error)) {
         std::fprintf(stderr, "VerboloService: %s: %s\n", qPrintable(configPath), qPrintable(error));
         return 2;
     }
@@ -143,7 +148,9 @@ int main(int argc, char** argv)
     int status = 0;
     {
         ServiceServer server(router);
-        server.setLimits(limits);
+        for (const auto& [option, ms] : timeLimits)
+            (option == &requestTimeOption ? service.http.requestTimeLimitMs : service.http.idleTimeLimitMs) = ms;
+        server.setSettings(service);
         if (!server.listenOnLoopback(quint16(port), &error)) {
             std::fprintf(stderr, "VerboloService: cannot listen on 127.0.0.1:%u: %s\n", port, qPrintable(error));
             return 1;

@@ -4,6 +4,7 @@
 
 #include <QFile>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <cstring>
@@ -66,7 +67,7 @@ ApertiumChain::~ApertiumChain()
     CloseFd(m_wake[1]);
 }
 
-QByteArray ApertiumChain::run(const QByteArray& stream)
+QByteArray ApertiumChain::run(const QByteArray& stream, const CancelTokenPtr& cancel)
 {
     auto job = std::make_shared<Job>();
     {
@@ -86,7 +87,19 @@ QByteArray ApertiumChain::run(const QByteArray& stream)
     }
     wake();
     std::unique_lock l(m_mutex);
-    m_finished.wait(l, [&] { return job->done; });
+    while (!job->done) {
+        if (cancel && cancel->isCancelled()) {
+            const auto waiting = std::find(m_waiting.begin(), m_waiting.end(), job);
+            if (waiting != m_waiting.end()) {
+                m_pendingBytes -= job->framed.size();
+                m_waiting.erase(waiting);
+            }
+            job->abandoned = true;
+            throw EngineError(CancelledMessage());
+        }
+        // The token is looked at ten times a second.
+        m_finished.wait_for(l, std::chrono::milliseconds(100));
+    }
     if (!job->error.isEmpty())
         throw EngineError(job->error);
     return std::move(job->output);
@@ -266,7 +279,7 @@ void ApertiumChain::chainFailed(const QString& reason, bool retry)
     while (!m_inFlight.empty()) {
         std::shared_ptr<Job> job = m_inFlight.back();
         m_inFlight.pop_back();
-        if (retry && ++job->attempts < 2)
+        if (retry && !job->abandoned && ++job->attempts < 2)
             m_waiting.push_front(job);
         else
             finish(job, QStringLiteral("The translation engine (%1) %2.").arg(m_name, reason));

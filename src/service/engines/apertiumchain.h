@@ -9,6 +9,7 @@
 // with the next text.
 
 #include "service/engines/apertiummodes.h"
+#include "service/engines/translationengine.h"
 
 #include <QByteArray>
 #include <QList>
@@ -37,9 +38,11 @@ public:
     ApertiumChain(const ApertiumChain&) = delete;
     ApertiumChain& operator=(const ApertiumChain&) = delete;
 
-    // STREAM (Apertium stream format, no NUL) through the chain. Blocks.
-    // Throws EngineError.
-    QByteArray run(const QByteArray& stream);
+    // STREAM (Apertium stream format, no NUL) through the chain. Blocks
+    // until the answer is in or CANCEL (may be null) is cancelled: a text
+    // not yet handed to the chain then never is, and the answer to one in
+    // it is dropped when it comes. Throws EngineError.
+    QByteArray run(const QByteArray& stream, const CancelTokenPtr& cancel = {});
 
     QString name() const { return m_name; }
     // Process ids of the running stages; empty before the first text.
@@ -57,6 +60,7 @@ private:
         QString error;
         int attempts = 0;
         bool done = false;
+        bool abandoned = false;  // its caller no longer waits
     };
 
     void loop();

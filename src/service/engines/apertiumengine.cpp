@@ -5,7 +5,9 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QElapsedTimer>
 #include <QProcess>
+#include <QStringDecoder>
 #include <QStandardPaths>
 
 #include <algorithm>
@@ -112,12 +114,12 @@ int ApertiumEngine::chainCount(const QString& mode) const
     return it == m_pools.end() ? 0 : int(it->second.chains.size());
 }
 
-QByteArray ApertiumEngine::runChains(const QStringList& modes, const QByteArray& stream)
+QByteArray ApertiumEngine::runChains(const QStringList& modes, const QByteArray& stream, const CancelTokenPtr& cancel)
 {
     // The output of one chain is in the stream format that the next one reads.
     QByteArray s = stream;
     for (const QString& mode : modes)
-        s = chain(mode).run(s);
+        s = chain(mode).run(s, cancel);
     return s;
 }
 
@@ -142,16 +144,24 @@ QString ApertiumEngine::translateNow(const QStringList& languages, const QString
         QString out;
         for (const QString& piece : SplitIntoPieces(text, PieceLength)) {
             stopIfCancelled();
-            out += UnformatPlainText(runChains(modes, FormatPlainText(piece)));
+            out += UnformatPlainText(runChains(modes, FormatPlainText(piece), cancel));
         }
         return out;
     }
     stopIfCancelled();
     QByteArray html = text.toUtf8();
     html.removeIf([](char c) { return c == '\0'; });
-    const QByteArray stream = RunFormatter(QStringLiteral("apertium-deshtml"), html);
+    const QByteArray stream = RunFormatter(QStringLiteral("apertium-deshtml"), html, cancel);
+    QByteArray translated;
+    translated.reserve(stream.size());
+    for (const QByteArray& piece : SplitStreamIntoPieces(stream, HtmlPieceBytes)) {
+        stopIfCancelled();
+        translated += runChains(modes, piece, cancel);
+    }
     stopIfCancelled();
-    return QString::fromUtf8(RunFormatter(QStringLiteral("apertium-rehtml"), runChains(modes, stream)));
+    // A byte order mark at the start is part of the page.
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
+    return decoder.decode(RunFormatter(QStringLiteral("apertium-rehtml"), translated, cancel));
 }
 
 void ApertiumEngine::translate(TranslationCall call, TranslationDone done)
@@ -169,7 +179,7 @@ void ApertiumEngine::translate(TranslationCall call, TranslationDone done)
     });
 }
 
-QByteArray RunFormatter(const QString& program, const QByteArray& input)
+QByteArray RunFormatter(const QString& program, const QByteArray& input, const CancelTokenPtr& cancel)
 {
     QProcess p;
     p.setStandardErrorFile(QProcess::nullDevice());
@@ -181,10 +191,19 @@ QByteArray RunFormatter(const QString& program, const QByteArray& input)
         throw EngineError(QStringLiteral("The translation engine cannot start %1: %2.").arg(program, p.errorString()));
     p.write(input);
     p.closeWriteChannel();
-    if (!p.waitForFinished(60000)) {
-        p.kill();
-        p.waitForFinished(1000);
-        throw EngineError(QStringLiteral("The translation engine's %1 did not finish within 60 seconds.").arg(program));
+    QElapsedTimer clock;
+    clock.start();
+    while (p.state() != QProcess::NotRunning && !p.waitForFinished(100)) {
+        if (p.state() == QProcess::NotRunning)
+            break;
+        const bool cancelled = cancel && cancel->isCancelled();
+        if (cancelled || clock.elapsed() > 60000) {
+            p.kill();
+            p.waitForFinished(1000);
+            if (cancelled)
+                throw EngineError(CancelledMessage());
+            throw EngineError(QStringLiteral("The translation engine's %1 did not finish within 60 seconds.").arg(program));
+        }
     }
     if (p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
         throw EngineError(QStringLiteral("The translation engine's %1 failed.").arg(program));

@@ -6,7 +6,10 @@
 // text is formatted in-process and goes through in pieces of PieceLength
 // characters, so that the short texts of other callers pass between the
 // pieces of a long one and a cancelled call stops after its current piece;
-// HTML goes through Apertium's own HTML formatters in one piece. A path of
+// HTML goes through Apertium's own HTML formatters, and the stream between
+// them goes through the chains in pieces of about HtmlPieceBytes, cut at
+// sentence ends, likewise. A cancelled call waits for no chain and no
+// formatter: its text leaves the queue of its chain. A path of
 // three languages runs the stream through two modes without formatting in
 // between.
 
@@ -27,6 +30,7 @@ namespace verbolo::service {
 class ApertiumEngine : public TranslationEngine {
 public:
     static constexpr int PieceLength = 2000;
+    static constexpr int HtmlPieceBytes = 8000;
 
     // CHAINSPERMODE 0: as many as the machine has cores.
     explicit ApertiumEngine(const QString& modesDirectory = DefaultModesDirectory(), int chainsPerMode = 0);
@@ -59,7 +63,7 @@ private:
         QList<ApertiumStage> stages;
         std::vector<std::unique_ptr<ApertiumChain>> chains;
     };
-    QByteArray runChains(const QStringList& modes, const QByteArray& stream);
+    QByteArray runChains(const QStringList& modes, const QByteArray& stream, const CancelTokenPtr& cancel);
 
     QMap<QString, QString> m_modeFiles;
     QStringList m_leftOut;
@@ -73,8 +77,9 @@ private:
 // names is missing), or empty when it can.
 QString ModeProblem(const QString& modeFile);
 
-// Runs one of Apertium's formatter programs over INPUT (deshtml, rehtml).
+// Runs one of Apertium's formatter programs over INPUT (deshtml, rehtml);
+// the program is killed as soon as CANCEL (may be null) is cancelled.
 // Throws EngineError.
-QByteArray RunFormatter(const QString& program, const QByteArray& input);
+QByteArray RunFormatter(const QString& program, const QByteArray& input, const CancelTokenPtr& cancel = {});
 
 } // namespace verbolo::service

@@ -1,5 +1,9 @@
 #include "service/engines/apertiumformat.h"
 
+#include <QStringDecoder>
+
+#include <algorithm>
+
 namespace verbolo::service {
 
 namespace {
@@ -128,9 +132,77 @@ QStringList SplitIntoPieces(const QString& text, qsizetype maxLength)
     return pieces;
 }
 
+namespace {
+
+// The end of the superblank that opens at AT (just after its ']').
+qsizetype SuperblankEnd(const QByteArray& stream, qsizetype at)
+{
+    const qsizetype n = stream.size();
+    qsizetype j = at + 1;
+    while (j < n && stream.at(j) != ']')
+        j += stream.at(j) == '\\' ? 2 : 1;
+    return std::min(j + 1, n);
+}
+
+} // namespace
+
+QList<QByteArray> SplitStreamIntoPieces(const QByteArray& stream, qsizetype pieceBytes)
+{
+    QList<QByteArray> pieces;
+    pieceBytes = std::max<qsizetype>(pieceBytes, 1);
+    const qsizetype n = stream.size();
+    qsizetype start = 0;
+    qsizetype sentenceCut = -1;  // after ".[]" and the superblank that follows
+    qsizetype blankOpen = -1;    // the last superblank outside one: where it opens
+    qsizetype blankCut = -1;     // and where it ends
+    qsizetype i = 0;
+    while (i < n) {
+        const char c = stream.at(i);
+        if (c == '\\') {
+            i += 2;
+        } else if (c == '[') {
+            const qsizetype j = SuperblankEnd(stream, i);
+            if (i >= 1 && stream.at(i - 1) == '.' && j == i + 2) {
+                // ".[]": the cut goes after the superblank that follows, if any.
+                const qsizetype k = j < n && stream.at(j) == '[' ? SuperblankEnd(stream, j) : j;
+                if (k < n)
+                    sentenceCut = k;
+                i = k;
+            } else {
+                if (j < n) {
+                    blankOpen = i;
+                    blankCut = j;
+                }
+                i = j;
+            }
+        } else {
+            ++i;
+        }
+        if (i - start < pieceBytes)
+            continue;
+        if (sentenceCut > start) {
+            pieces << stream.mid(start, sentenceCut - start);
+            start = sentenceCut;
+        } else if (i - start >= 4 * pieceBytes && blankCut > start) {
+            // No sentence end for long: the piece gets one before its last superblank.
+            pieces << stream.mid(start, blankOpen - start) + ".[]" + stream.mid(blankOpen, blankCut - blankOpen);
+            start = blankCut;
+        } else {
+            continue;
+        }
+        i = start;
+        sentenceCut = blankOpen = blankCut = -1;
+    }
+    if (start < n || pieces.isEmpty())
+        pieces << stream.mid(start);
+    return pieces;
+}
+
 QString UnformatPlainText(const QByteArray& stream)
 {
-    const QString s = QString::fromUtf8(stream);
+    // A byte order mark at the start is text like any other.
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
+    const QString s = decoder.decode(stream);
     QString out;
     out.reserve(s.size());
     const qsizetype n = s.size();

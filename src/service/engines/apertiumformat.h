@@ -7,6 +7,7 @@
 // unformatter removes again).
 
 #include <QByteArray>
+#include <QList>
 #include <QString>
 #include <QStringList>
 
@@ -21,6 +22,13 @@ QByteArray FormatPlainText(const QString& text);
 // break, else one after the end of a sentence, else any; a piece without
 // any blank is cut where it must. The pieces joined give TEXT again.
 QStringList SplitIntoPieces(const QString& text, qsizetype maxLength);
+
+// An Apertium stream (as the HTML formatter writes it) cut into pieces of
+// about PIECEBYTES that translate on their own. A cut follows a sentence end
+// ".[]" and the superblank after it; where none comes for a long stretch,
+// the cut follows a superblank and a sentence end ".[]" is put before it
+// (the reformatter removes it again). Escapes and superblanks are never cut.
+QList<QByteArray> SplitStreamIntoPieces(const QByteArray& stream, qsizetype pieceBytes);
 
 // The plain text of an Apertium stream: escapes undone, superblanks opened,
 // the sentence ends ".[]" removed.

@@ -32,6 +32,7 @@ struct HttpLimits {
     int maxConnections = 256;                    // open at once
     int maxPipelined = 16;                       // requests of one connection not yet answered
     qint64 bodyBudgetBytes = 64 * 1024 * 1024;   // bodies of all connections together
+    qint64 maxUnsentBytes = 1024 * 1024;         // answers one client has not taken yet
 };
 
 // The bytes that large request bodies may take together, shared by all

@@ -58,6 +58,13 @@ ServiceServer::~ServiceServer()
     finishWork();
 }
 
+void ServiceServer::setSettings(const ServiceSettings& settings)
+{
+    m_limits = settings.http;
+    m_sites.setMaxPageTextLength(settings.maxPageTextLength);
+    m_fetcher.setPolicy(settings.destinations);
+}
+
 void ServiceServer::finishWork()
 {
     m_workers.waitForDone();

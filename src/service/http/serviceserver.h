@@ -9,6 +9,7 @@
 
 #include "service/http/httpconnection.h"
 #include "service/http/httpexchange.h"
+#include "service/http/servicesettings.h"
 #include "service/sites/pagefetcher.h"
 #include "service/sites/sitehandler.h"
 #include "service/soap/textservicehandler.h"
@@ -32,6 +33,8 @@ public:
     // The limits on connections and requests; set before listening.
     void setLimits(const HttpLimits& limits) { m_limits = limits; }
     const HttpLimits& limits() const { return m_limits; }
+    // Every setting: the limits, the page text limit, where pages may come from.
+    void setSettings(const ServiceSettings& settings);
 
     // Listens on 127.0.0.1:PORT (0: any free port). False and ERROR on failure.
     bool listenOnLoopback(quint16 port, QString* error);

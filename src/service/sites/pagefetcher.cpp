@@ -3,6 +3,7 @@
 #include <QHostAddress>
 #include <QHostInfo>
 #include <QNetworkInterface>
+#include <QNetworkProxy>
 #include <QNetworkReply>
 #include <QPointer>
 #include <QRegularExpression>
@@ -66,124 +67,159 @@ bool IsOwnAddress(const QUrl& url, quint16 port)
 PageFetcher::PageFetcher(QObject* parent, qint64 maxBytes, int timeLimitMs)
     : QObject(parent), m_network(this), m_maxBytes(maxBytes), m_timeLimitMs(timeLimitMs)
 {
+    // The addresses checked are the ones connected to: no proxy in between.
+    m_network.setProxy(QNetworkProxy::NoProxy);
 }
+
+struct PageFetcher::Fetch {
+    QUrl url;  // where the fetch is now, as the page names it
+    QString language;
+    std::function<void(FetchedPage)> done;
+    ClientWatch client;
+    ClientWatch::Subscription clientGone;
+    QTimer timer;  // the whole fetch, redirects included
+    int redirects = 0;
+    int lookup = -1;
+    QPointer<QNetworkReply> reply;
+    QByteArray body;
+    QString ownError;
+    bool timedOut = false;
+    bool finished = false;
+};
 
 void PageFetcher::fetch(const QUrl& url, const QString& language, std::function<void(FetchedPage)> done,
                         const ClientWatch& client)
 {
-    const QString scheme = url.scheme().toLower();
-    if (scheme != u"http" && scheme != u"https") {
-        FetchedPage p;
-        p.url = url;
-        p.error = QStringLiteral("only http and https pages are translated");
-        done(p);
-        return;
-    }
-    if (m_ownPort != 0 && IsOwnAddress(url, m_ownPort)) {
-        FetchedPage p;
-        p.url = url;
-        p.error = QStringLiteral("it is on this translation service itself");
-        done(p);
-        return;
-    }
-    // A name that the system resolves to this machine is the service too.
-    QPointer<PageFetcher> self(this);
-    checkResolved(url, [self, url, language, done = std::move(done), client](const QString& refusal) mutable {
-        if (!self)
-            return;
-        if (!refusal.isEmpty()) {
+    // The fetch is held by the step in progress: the name's resolution or the request.
+    auto fetch = std::make_shared<Fetch>();
+    fetch->url = url;
+    fetch->language = language;
+    fetch->done = std::move(done);
+    fetch->client = client;
+    fetch->timer.setSingleShot(true);
+    std::weak_ptr<Fetch> weak(fetch);
+    const int limitMs = m_timeLimitMs;
+    connect(&fetch->timer, &QTimer::timeout, this, [this, weak, limitMs] {
+        if (const std::shared_ptr<Fetch> f = weak.lock()) {
             FetchedPage p;
-            p.url = url;
-            p.error = QStringLiteral("it is on this translation service itself");
-            done(p);
+            p.url = f->url;
+            p.error = QStringLiteral("it did not arrive within %1 seconds").arg(limitMs / 1000);
+            p.timedOut = true;
+            end(f, p);
+        }
+    });
+    fetch->timer.start(m_timeLimitMs);
+    QPointer<PageFetcher> self(this);
+    fetch->clientGone = client.onGone([self, weak] {
+        const std::shared_ptr<Fetch> f = weak.lock();
+        if (!self || !f)
             return;
-        }
-        self->get(url, language, std::move(done), client);
+        // Later, on this object's thread: the client may be told gone from within a call here.
+        QMetaObject::invokeMethod(self.data(), [self, f] {
+            if (!self)
+                return;
+            FetchedPage p;
+            p.url = f->url;
+            p.error = QStringLiteral("the client that asked for it has gone");
+            self->end(f, p);
+        }, Qt::QueuedConnection);
     });
+    go(fetch);
 }
 
-void PageFetcher::checkResolved(const QUrl& url, std::function<void(const QString&)> then)
+QString PageFetcher::refusal(const QUrl& url, const QHostAddress& address) const
 {
-    const QString host = url.host();
-    if (m_ownPort == 0 || host.isEmpty() || !QHostAddress(host).isNull()) {
-        then({});
-        return;
-    }
-    const quint16 ownPort = m_ownPort;
-    QHostInfo::lookupHost(host, this, [url, ownPort, then = std::move(then)](const QHostInfo& info) {
+    QUrl at = url;
+    at.setHost(address.toString());
+    if (m_ownPort != 0 && IsOwnAddress(at, m_ownPort))
+        return QStringLiteral("it is on this translation service itself");
+    if (m_policy.allowsName(url.host()) || m_policy.allowsAddress(address))
+        return {};
+    return QStringLiteral("%1 is an address of this machine or the local network (%2), which the service does not "
+                          "fetch pages from; the settings file VerboloService.ini allows such hosts by name or "
+                          "range in [Sites] AllowedHosts")
+        .arg(url.host(), address.toString());
+}
+
+void PageFetcher::go(const std::shared_ptr<Fetch>& fetch)
+{
+    const QUrl url = fetch->url;
+    const QString scheme = url.scheme().toLower();
+    auto fail = [&](const QString& why) {
+        FetchedPage p;
+        p.url = url;
+        p.error = why;
+        end(fetch, p);
+    };
+    if (scheme != u"http" && scheme != u"https")
+        return fail(QStringLiteral("only http and https pages are translated"));
+    if (url.host().isEmpty())
+        return fail(QStringLiteral("its address names no host"));
+    if (m_ownPort != 0 && IsOwnAddress(url, m_ownPort))
+        return fail(QStringLiteral("it is on this translation service itself"));
+    QPointer<PageFetcher> self(this);
+    // Every spelling of an address ("127.1", "2130706433") is resolved as
+    // the system would connect to it, and the result is what is checked.
+    fetch->lookup = QHostInfo::lookupHost(url.host(), this, [self, f = fetch](const QHostInfo& info) {
+        if (!self || f->finished)
+            return;
+        f->lookup = -1;
+        FetchedPage p;
+        p.url = f->url;
+        if (info.error() != QHostInfo::NoError || info.addresses().isEmpty()) {
+            p.error = QStringLiteral("the host %1 is not known").arg(f->url.host());
+            return self->end(f, p);
+        }
+        QString why;
         for (const QHostAddress& a : info.addresses()) {
-            QUrl resolved = url;
-            resolved.setHost(a.toString());
-            if (IsOwnAddress(resolved, ownPort))
-                return then(QStringLiteral("%1 leads to this translation service itself").arg(url.toString()));
+            why = self->refusal(f->url, a);
+            if (why.isEmpty())
+                return self->request(f, a);
         }
-        then({});
+        p.error = why;
+        self->end(f, p);
     });
 }
 
-void PageFetcher::get(const QUrl& url, const QString& language, std::function<void(FetchedPage)> done,
-                      const ClientWatch& client)
+void PageFetcher::request(const std::shared_ptr<Fetch>& fetch, const QHostAddress& address)
 {
-    QNetworkRequest request(url);
-    // Every redirect is looked at before it is followed.
-    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::UserVerifiedRedirectPolicy);
-    request.setMaximumRedirectsAllowed(10);
+    const QUrl url = fetch->url;
+    QUrl pinned = url;
+    pinned.setHost(address.toString());
+    QNetworkRequest request(pinned);
+    // The name the page was asked for goes to the server and, for https,
+    // is what its certificate must name.
+    request.setRawHeader("Host", url.adjusted(QUrl::RemoveUserInfo).authority(QUrl::FullyEncoded).toLatin1());
+    if (url.scheme().toLower() == u"https")
+        request.setPeerVerifyName(url.host());
+    request.setAttribute(QNetworkRequest::Http2AllowedAttribute, false);
+    // Redirects are followed here, each one checked and resolved again.
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
     request.setTransferTimeout(m_timeLimitMs);
     request.setHeader(QNetworkRequest::UserAgentHeader, FetcherUserAgent);
     request.setRawHeader("Accept", "text/html,application/xhtml+xml,text/plain;q=0.9,*/*;q=0.5");
-    if (!language.isEmpty())
-        request.setRawHeader("Accept-Language", language.toLatin1());
+    if (!fetch->language.isEmpty())
+        request.setRawHeader("Accept-Language", fetch->language.toLatin1());
 
     QNetworkReply* reply = m_network.get(request);
-    struct State {
-        QByteArray body;
-        QString ownError;
-        bool timedOut = false;
-        bool finished = false;
-        ClientWatch::Subscription clientGone;
-    };
-    auto state = std::make_shared<State>();
-    auto timer = new QTimer(reply);
-    timer->setSingleShot(true);
+    fetch->reply = reply;
+    fetch->body.clear();
     const qint64 maxBytes = m_maxBytes;
-    const int limitMs = m_timeLimitMs;
-    auto tooLarge = [state, reply, maxBytes] {
-        state->ownError = QStringLiteral("it is larger than %1 MB").arg(maxBytes / (1024 * 1024));
+    std::weak_ptr<Fetch> weak(fetch);
+    auto tooLarge = [weak, reply, maxBytes] {
+        if (const std::shared_ptr<Fetch> f = weak.lock())
+            f->ownError = QStringLiteral("it is larger than %1 MB").arg(maxBytes / (1024 * 1024));
         reply->abort();
     };
-    connect(timer, &QTimer::timeout, reply, [state, reply, limitMs] {
-        state->ownError = QStringLiteral("it did not arrive within %1 seconds").arg(limitMs / 1000);
-        state->timedOut = true;
-        reply->abort();
-    });
-    timer->start(m_timeLimitMs);
-    const quint16 ownPort = m_ownPort;
-    connect(reply, &QNetworkReply::redirected, reply, [this, state, reply, ownPort](const QUrl& to) {
-        const QString why = RedirectRefusal(reply->url(), to, ownPort);
-        if (!why.isEmpty()) {
-            state->ownError = why;
-            reply->abort();
+    connect(reply, &QNetworkReply::metaDataChanged, reply, [weak, reply, maxBytes, tooLarge] {
+        const std::shared_ptr<Fetch> f = weak.lock();
+        if (!f)
             return;
-        }
-        QPointer<QNetworkReply> guarded(reply);
-        checkResolved(to, [guarded, state, to](const QString& refusal) {
-            if (!guarded || state->finished)
-                return;
-            if (!refusal.isEmpty()) {
-                state->ownError = QStringLiteral("it redirects to %1, which is this translation service itself")
-                                      .arg(to.toString());
-                guarded->abort();
-                return;
-            }
-            emit guarded->redirectAllowed();
-        });
-    });
-    connect(reply, &QNetworkReply::metaDataChanged, reply, [state, reply, maxBytes, tooLarge] {
         // A translation service answering: a name that leads back to this
         // machine, or a loop through another service.
         if (reply->rawHeader("Server").startsWith("VerboloService")) {
-            state->ownError = QStringLiteral("it leads to a translation service on this machine, which does not "
-                                             "translate its own pages");
+            f->ownError = QStringLiteral("it leads to a translation service on this machine, which does not "
+                                         "translate its own pages");
             reply->abort();
             return;
         }
@@ -191,43 +227,75 @@ void PageFetcher::get(const QUrl& url, const QString& language, std::function<vo
         if (length > maxBytes)
             tooLarge();
     });
-    connect(reply, &QNetworkReply::readyRead, reply, [state, reply, maxBytes, tooLarge] {
-        state->body += reply->readAll();
-        if (state->body.size() > maxBytes)
+    connect(reply, &QNetworkReply::readyRead, reply, [weak, reply, maxBytes, tooLarge] {
+        const std::shared_ptr<Fetch> f = weak.lock();
+        if (!f)
+            return;
+        f->body += reply->readAll();
+        if (f->body.size() > maxBytes)
             tooLarge();
     });
-    connect(reply, &QNetworkReply::finished, this, [state, reply, done = std::move(done)] {
-        if (state->finished)
-            return;
-        state->finished = true;
+    connect(reply, &QNetworkReply::finished, this, [this, f = fetch, reply] {
         reply->deleteLater();
+        if (f->finished || f->reply != reply)
+            return;
         FetchedPage page;
-        page.url = reply->url();
+        page.url = f->url;
         page.status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
         page.contentType = reply->header(QNetworkRequest::ContentTypeHeader).toByteArray();
-        page.timedOut = state->timedOut;
-        if (!state->ownError.isEmpty()) {
-            page.error = state->ownError;
-        } else {
-            state->body += reply->readAll();
-            if (reply->error() == QNetworkReply::OperationCanceledError)
-                page.error = QStringLiteral("the transfer stalled");
-            else if (reply->error() != QNetworkReply::NoError && page.status == 0)
-                page.error = reply->errorString();
+        if (!f->ownError.isEmpty()) {
+            page.error = f->ownError;
+            return end(f, page);
         }
+        f->body += reply->readAll();
+        const QByteArray location = reply->rawHeader("Location");
+        if (page.status >= 300 && page.status < 400 && location.isEmpty()) {
+            page.error = QStringLiteral("it answers %1 without an address to go on to").arg(page.status);
+            return end(f, page);
+        }
+        if (page.status >= 300 && page.status < 400) {
+            const QUrl to = f->url.resolved(QUrl::fromEncoded(location.trimmed()));
+            QString why = RedirectRefusal(f->url, to, m_ownPort);
+            if (why.isEmpty() && !to.isValid())
+                why = QStringLiteral("it redirects to an address that is not valid");
+            if (why.isEmpty() && ++f->redirects > MaxRedirects)
+                why = QStringLiteral("it redirects more than %1 times").arg(MaxRedirects);
+            if (!why.isEmpty()) {
+                page.error = why;
+                return end(f, page);
+            }
+            f->url = to;
+            return go(f);
+        }
+        if (reply->error() == QNetworkReply::OperationCanceledError)
+            page.error = QStringLiteral("the transfer stalled");
+        else if (reply->error() != QNetworkReply::NoError && page.status == 0)
+            page.error = reply->errorString();
+        else
+            page.body = std::move(f->body);
         page.ok = page.error.isEmpty();
-        if (page.ok)
-            page.body = std::move(state->body);
-        done(std::move(page));
+        end(f, page);
     });
-    QPointer<QNetworkReply> guardedReply(reply);
-    std::weak_ptr<State> weakState(state);
-    state->clientGone = client.onGone([guardedReply, weakState] {
-        if (const std::shared_ptr<State> s = weakState.lock(); s && guardedReply && !s->finished) {
-            s->ownError = QStringLiteral("the client that asked for it has gone");
-            guardedReply->abort();
-        }
-    });
+}
+
+void PageFetcher::end(const std::shared_ptr<Fetch>& fetch, FetchedPage page)
+{
+    if (fetch->finished)
+        return;
+    fetch->finished = true;
+    fetch->timer.stop();
+    fetch->clientGone = ClientWatch::Subscription();
+    if (fetch->lookup >= 0)
+        QHostInfo::abortHostLookup(fetch->lookup);
+    if (fetch->reply) {
+        QNetworkReply* reply = fetch->reply;
+        fetch->reply = nullptr;
+        reply->abort();
+    }
+    if (!page.ok)
+        page.body.clear();
+    auto done = std::move(fetch->done);
+    done(std::move(page));
 }
 
 QString DecodePage(const QByteArray& body, const QByteArray& contentType)

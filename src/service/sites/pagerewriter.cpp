@@ -128,6 +128,55 @@ QString AttributeEscape(const QString& s)
 
 } // namespace
 
+qsizetype PageTextLength(const QString& html)
+{
+    qsizetype count = 0;
+    const qsizetype n = html.size();
+    qsizetype i = 0;
+    auto skipPast = [&](QStringView end) {
+        const qsizetype at = html.indexOf(end, i, Qt::CaseInsensitive);
+        i = at < 0 ? n : at + end.size();
+    };
+    while (i < n) {
+        const QChar c = html.at(i);
+        if (c == u'<') {
+            const QStringView rest = QStringView(html).mid(i + 1, 7);
+            if (rest.startsWith(u"!--")) {
+                i += 4;
+                skipPast(u"-->");
+                continue;
+            }
+            const bool script = rest.startsWith(u"script", Qt::CaseInsensitive);
+            const bool style = rest.startsWith(u"style", Qt::CaseInsensitive);
+            if (rest.isEmpty() || !(rest.front().isLetter() || rest.front() == u'/' || rest.front() == u'!'
+                                    || rest.front() == u'?')) {
+                ++count;  // a bare "<" is text
+                ++i;
+                continue;
+            }
+            skipPast(u">");
+            if (script)
+                skipPast(u"</script");
+            else if (style)
+                skipPast(u"</style");
+            continue;
+        }
+        if (c == u'&') {
+            // A reference counts as the one character it stands for.
+            qsizetype j = i + 1;
+            while (j < n && j - i < 12 && (html.at(j).isLetterOrNumber() || html.at(j) == u'#'))
+                ++j;
+            i = j < n && html.at(j) == u';' && j > i + 1 ? j + 1 : i + 1;
+            ++count;
+            continue;
+        }
+        if (!c.isLowSurrogate())
+            ++count;
+        ++i;
+    }
+    return count;
+}
+
 QString DecodeHtmlEntities(const QString& text)
 {
     if (!text.contains(u'&'))

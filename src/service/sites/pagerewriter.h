@@ -27,6 +27,11 @@ QString RewritePage(const QString& html, const QUrl& pageUrl,
                     const std::function<QByteArray(const QUrl&)>& linkFor = {},
                     const std::function<QByteArray(const QUrl&)>& formFor = {});
 
+// How many characters of text a page holds, as a translation engine sees
+// it: what is outside tags, comments, scripts and styles, a character
+// reference counting as one.
+qsizetype PageTextLength(const QString& html);
+
 // TEXT with HTML character references (&amp;, &#233;, &#xE9; ...) replaced.
 QString DecodeHtmlEntities(const QString& text);
 

@@ -72,12 +72,13 @@ void SiteHandler::handle(const SiteRequest& request, const QByteArray& host, Can
             return;
         }
         Translator* translator = &self->m_translator;
+        const qsizetype maxTextLength = self->m_maxPageTextLength;
         auto finished = [self, done](HttpReply reply) {
             QMetaObject::invokeMethod(
                 self.data(), [done, reply = std::move(reply)] { done(reply); }, Qt::QueuedConnection);
         };
-        self->m_workers.start([translator, request, host, cancel, finished, page = std::move(page)] {
-            TranslatePage(*translator, request, host, page, cancel, finished);
+        self->m_workers.start([translator, request, host, cancel, finished, maxTextLength, page = std::move(page)] {
+            TranslatePage(*translator, request, host, page, maxTextLength, cancel, finished);
         });
     }, client);
 }
@@ -97,7 +98,8 @@ HttpReply SiteHandler::FormSubmissionReply(const FormSubmission& submission)
 }
 
 void SiteHandler::TranslatePage(Translator& translator, const SiteRequest& request, const QByteArray& host,
-                                const FetchedPage& page, CancelTokenPtr cancel, std::function<void(HttpReply)> done)
+                                const FetchedPage& page, qsizetype maxTextLength, CancelTokenPtr cancel,
+                                std::function<void(HttpReply)> done)
 {
     const QByteArray type = page.contentType.split(';').first().trimmed().toLower();
     const bool html = type.isEmpty() || type == "text/html" || type == "application/xhtml+xml";
@@ -126,6 +128,17 @@ void SiteHandler::TranslatePage(Translator& translator, const SiteRequest& reque
     reply.headers.append(qMakePair(QByteArray("X-Content-Type-Options"), QByteArray("nosniff")));
     const QString text = DecodePage(page.body, page.contentType);
     const QUrl pageUrl = page.url;
+    const qsizetype length = html ? PageTextLength(text) : text.size();
+    if (length > maxTextLength) {
+        done(HtmlMessagePage(413, QStringLiteral("Page not translated"),
+                             QStringLiteral("The page %1 holds %2 characters of text; this service translates pages "
+                                            "of up to %3.")
+                                 .arg(PageLink(pageUrl))
+                                 .arg(length)
+                                 .arg(maxTextLength),
+                             SiteNote(request) + QStringLiteral(": %1 characters of text, too long").arg(length)));
+        return;
+    }
     translator.translate(
         request.source, request.target, text, html ? TextFormat::Html : TextFormat::Plain, std::move(cancel),
         [request, host, pageUrl, html, reply, done](TranslationResult result) mutable {

@@ -4,7 +4,8 @@
 // thread), given its
 // <base href> and, for sites 2, 5, 6 and 7, links that come back through the
 // same site. A page that cannot be fetched or translated gives an error page
-// that says why.
+// that says why; so does a page with more text than the limit, which is
+// never handed to an engine.
 
 #include "service/http/httpexchange.h"
 #include "service/sites/pagefetcher.h"
@@ -27,6 +28,8 @@ public:
     // so that a page redirecting back through a site cannot make the
     // service call itself without end.
     void setOwnPort(quint16 port) { m_ownPort = port; }
+    // The most characters of text a page may hold to be translated.
+    void setMaxPageTextLength(qsizetype length) { m_maxPageTextLength = length; }
 
     // Serves REQUEST, asked for at HOST; DONE runs on this object's thread.
     // CANCEL (may be null) stops the translation of a client that has gone;
@@ -44,14 +47,17 @@ public:
 
     // The reply for a fetched page: translated, based and linked. DONE runs
     // on any thread.
+    // A page with more than MAXTEXTLENGTH characters of text is refused.
     static void TranslatePage(Translator& translator, const SiteRequest& request, const QByteArray& host,
-                              const FetchedPage& page, CancelTokenPtr cancel, std::function<void(HttpReply)> done);
+                              const FetchedPage& page, qsizetype maxTextLength, CancelTokenPtr cancel,
+                              std::function<void(HttpReply)> done);
 
 private:
     Translator& m_translator;
     QThreadPool& m_workers;
     PageFetcher& m_fetcher;
     quint16 m_ownPort = 0;
+    qsizetype m_maxPageTextLength = 100000;
 };
 
 } // namespace verbolo::service
