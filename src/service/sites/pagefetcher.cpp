@@ -10,6 +10,7 @@
 #include <QStringDecoder>
 #include <QTimer>
 
+#include <algorithm>
 #include <memory>
 
 namespace verbolo::service {
@@ -170,13 +171,20 @@ void PageFetcher::go(const std::shared_ptr<Fetch>& fetch)
             p.error = QStringLiteral("the host %1 is not known").arg(f->url.host());
             return self->end(f, p);
         }
+        // IPv4 first: the address tried is the only one, and a machine
+        // without an IPv6 route still reaches a host that has both.
+        QList<QHostAddress> addresses = info.addresses();
+        std::stable_partition(addresses.begin(), addresses.end(), [](const QHostAddress& a) {
+            return a.protocol() == QAbstractSocket::IPv4Protocol;
+        });
         QString why;
-        for (const QHostAddress& a : info.addresses()) {
+        for (const QHostAddress& a : std::as_const(addresses)) {
             why = self->refusal(f->url, a);
             if (why.isEmpty())
                 return self->request(f, a);
         }
         p.error = why;
+        p.refused = true;
         self->end(f, p);
     });
 }

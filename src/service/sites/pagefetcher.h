@@ -32,6 +32,7 @@ struct FetchedPage {
     QByteArray body;
     QString error;            // why the page could not be fetched
     bool timedOut = false;
+    bool refused = false;     // the destination is one pages are not fetched from
 };
 
 class PageFetcher : public QObject {

@@ -155,10 +155,10 @@ qsizetype PageTextLength(const QString& html)
                 continue;
             }
             skipPast(u">");
-            if (script)
-                skipPast(u"</script");
-            else if (style)
-                skipPast(u"</style");
+            if (script || style) {
+                skipPast(script ? u"</script" : u"</style");
+                skipPast(u">");
+            }
             continue;
         }
         if (c == u'&') {

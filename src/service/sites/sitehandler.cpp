@@ -60,7 +60,7 @@ void SiteHandler::handle(const SiteRequest& request, const QByteArray& host, Can
         if (!self)
             return;
         if (!page.ok) {
-            done(HtmlMessagePage(page.timedOut ? 504 : 502, QStringLiteral("Page not translated"),
+            done(HtmlMessagePage(page.refused ? 403 : page.timedOut ? 504 : 502, QStringLiteral("Page not translated"),
                                  QStringLiteral("The page %1 could not be fetched: %2.")
                                      .arg(PageLink(request.page), HtmlEscape(page.error)),
                                  SiteNote(request) + QStringLiteral(": ") + page.error));

@@ -41,6 +41,8 @@ private slots:
         for (const char* t : {"Bonjour le monde.", "[x] a\\b ^c$ @d /e <f> {g}", "one\n\ntwo\n", "  a\t b~c ",
                               "é ü ß 日本語 Ελληνικά", "end.[]"})
             QTest::newRow(t) << QString::fromUtf8(t);
+        // A byte order mark at the start is text too.
+        QTest::newRow("leading U+FEFF") << QChar(0xFEFF) + QStringLiteral("Bonjour.");
     }
     void roundTrip()
     {
@@ -77,6 +79,38 @@ private slots:
         const QStringList got = SplitIntoPieces(text, maxLength);
         QCOMPARE(got, pieces);
         QCOMPARE(got.join(QString()), text);
+    }
+
+    // The HTML formatter's stream is cut after a sentence end and the
+    // superblank after it; a stretch without one is cut after a superblank
+    // with a sentence end put before it. Escapes and superblanks stay whole.
+    void streamPieces_data()
+    {
+        QTest::addColumn<QByteArray>("stream");
+        QTest::addColumn<int>("pieceBytes");
+        QTest::addColumn<QList<QByteArray>>("pieces");
+        using L = QList<QByteArray>;
+        QTest::newRow("short") << QByteArray(".[][<p>]Le chat.[][</p>]") << 100 << L{".[][<p>]Le chat.[][</p>]"};
+        QTest::newRow("at sentence ends")
+            << QByteArray(".[][<p>]Un deux.[][</p><p>]Trois quatre.[][</p>]") << 10
+            << L{".[][<p>]", "Un deux.[][</p><p>]", "Trois quatre.[][</p>]"};
+        QTest::newRow("sentence end without superblank")
+            << QByteArray("Aaaa bbbb.[]Cccc dddd.[]") << 8 << L{"Aaaa bbbb.[]", "Cccc dddd.[]"};
+        QTest::newRow("escaped brackets are text")
+            << QByteArray("Un \\[x\\] deux.[][<br>]Trois.[][</p>]") << 5
+            << L{"Un \\[x\\] deux.[][<br>]", "Trois.[][</p>]"};
+        QTest::newRow("escape inside a superblank")
+            << QByteArray("Un.[][<a title=\"\\]\">]deux.[][</a>]") << 2 << L{"Un.[][<a title=\"\\]\">]", "deux.[][</a>]"};
+        QTest::newRow("no sentence end for long")
+            << QByteArray("aa bb[<b>]cc dd[</b>]ee ff gg hh ii") << 4
+            << L{"aa bb[<b>]cc dd.[][</b>]", "ee ff gg hh ii"};
+    }
+    void streamPieces()
+    {
+        QFETCH(QByteArray, stream);
+        QFETCH(int, pieceBytes);
+        QFETCH(QList<QByteArray>, pieces);
+        QCOMPARE(SplitStreamIntoPieces(stream, pieceBytes), pieces);
     }
 
     // Where Apertium's own text formatter is installed, ours agrees with it.

@@ -98,7 +98,7 @@ private slots:
         QVERIFY(m_pages.start());
         QFile ini(m_dir.filePath(QStringLiteral("VerboloService.ini")));
         QVERIFY(ini.open(QIODevice::WriteOnly));
-        ini.write(QStringLiteral("[Engines]\nOrder=apy, office, apertium\n\n[apy]\nUrl=%1\n\n"
+        ini.write(QStringLiteral("[Sites]\nAllowedHosts=127.0.0.1\n[Engines]\nOrder=apy, office, apertium\n\n[apy]\nUrl=%1\n\n"
                                  "[office]\nType=libretranslate\nUrl=%2\nApiKey=%3\nTimeoutSeconds=5\n")
                       .arg(m_apy.url(), m_peer.url(), Key)
                       .toUtf8());

@@ -14,7 +14,16 @@
 bool ServiceProcess::start(QString* error, const QStringList& arguments)
 {
     m_process.setProgram(QStringLiteral(VERBOLO_BIN_DIR "/VerboloService"));
-    m_process.setArguments(QStringList{QStringLiteral("--port"), QStringLiteral("0")} + arguments);
+    QStringList settings;
+    if (!arguments.contains(QStringLiteral("--config"))) {
+        QFile ini(m_dir.filePath(QStringLiteral("VerboloService.ini")));
+        if (!ini.open(QIODevice::WriteOnly) || ini.write("[Sites]\nAllowedHosts=127.0.0.1\n") < 0) {
+            *error = ini.errorString();
+            return false;
+        }
+        settings = QStringList{QStringLiteral("--config"), ini.fileName()};
+    }
+    m_process.setArguments(QStringList{QStringLiteral("--port"), QStringLiteral("0")} + settings + arguments);
     // The user's own engine settings stay out of the tests.
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("XDG_CONFIG_HOME"), QStringLiteral("/nonexistent/verbolo-test-config"));

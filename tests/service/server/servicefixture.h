@@ -11,6 +11,7 @@
 #include <QPair>
 #include <QProcess>
 #include <QString>
+#include <QTemporaryDir>
 #include <QUrl>
 
 class QTcpSocket;
@@ -26,7 +27,9 @@ struct HttpResult {
 class ServiceProcess {
 public:
     ~ServiceProcess() { stop(); }
-    // Starts bin/VerboloService --port 0 and ARGUMENTS; false when it does not come up.
+    // Starts bin/VerboloService --port 0 and ARGUMENTS; false when it does not
+    // come up. Without a --config of the test's own, its settings allow pages
+    // from 127.0.0.1, where the tests' page servers are.
     bool start(QString* error, const QStringList& arguments = {});
     // SIGTERM and wait; the exit code, or -1 when it had to be killed.
     int stop();
@@ -40,6 +43,7 @@ public:
 
 private:
     QProcess m_process;
+    QTemporaryDir m_dir;
     QByteArray m_log;
     quint16 m_port = 0;
 };

@@ -7,6 +7,8 @@
 #include "servicefixture.h"
 
 #include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
 #include <QtTest>
 
 #include <cerrno>
@@ -240,6 +242,71 @@ private slots:
             QVERIFY2(answer.startsWith("HTTP/1.1 200") && answer.endsWith("</definitions>\n"), answer.constData());
             QVERIFY(closed);
         }
+    }
+
+    // Pages asked for by clients that then go, as four <img> elements of a
+    // page would: their translation stops within a second of the close, and
+    // an ordinary call is not kept waiting behind them. A page with more text
+    // than the limit is refused before any engine sees it.
+    void droppedPageTranslationStops()
+    {
+        PageServer pages;
+        QVERIFY(pages.start());
+        QByteArray page = "<html><body>";
+        const QByteArray paragraph = "<p>Le chat noir mange la souris dans la maison de mon grand-p\xc3\xa8re qui habite "
+                                     "\xc3\xa0 Paris depuis longtemps.</p>\n";
+        while (page.size() < 200 * 1024)
+            page += paragraph;
+        page += "</body></html>";
+        pages.setPage(QStringLiteral("/long.html"), "text/html; charset=utf-8", page);
+        QTemporaryDir dir;
+        QFile ini(dir.filePath(QStringLiteral("VerboloService.ini")));
+        QVERIFY(ini.open(QIODevice::WriteOnly));
+        ini.write("[Sites]\nAllowedHosts=127.0.0.1\n[Limits]\nMaxPageTextLength=300000\n");
+        ini.close();
+        ServiceProcess service;
+        QString error;
+        QVERIFY2(service.start(&error, {QStringLiteral("--config"), ini.fileName()}), qPrintable(error));
+        QVERIFY(RawRequest(service.port(), SoapCall("Le chien.")).contains("The dog."));
+
+        const QByteArray ask = "GET /translate_c?sl=fr&hl=en&u=" + pages.url(QStringLiteral("/long.html")).toLatin1()
+            + " HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n";
+        std::vector<int> clients;
+        for (int i = 0; i < 4; ++i) {
+            const int fd = Connect(service.port());
+            QVERIFY(fd >= 0);
+            QVERIFY(SendAll(fd, ask));
+            clients.push_back(fd);
+        }
+        QTest::qWait(1500);  // the page is served and in the engine
+        QVERIFY2(!service.log().contains(QStringLiteral("GET /translate_c 200")), "translated before the clients left");
+        for (const int fd : clients)
+            ::close(fd);
+        QElapsedTimer t;
+        t.start();
+        QVERIFY2(QTest::qWaitFor([&] { return service.log().count(QStringLiteral("(client gone)")) == 4; }, 1500),
+                 qPrintable(service.log()));
+        const QByteArray answer = RawRequest(service.port(), SoapCall("Le chien."));
+        QVERIFY2(answer.contains("The dog."), answer.constData());
+        QVERIFY2(t.elapsed() < 2500, qPrintable(QStringLiteral("the engine was free after %1 ms").arg(t.elapsed())));
+
+        // Past the limit: refused with the reason, and never translated.
+        page += page;
+        pages.setPage(QStringLiteral("/longer.html"), "text/html; charset=utf-8", page);
+        const int fd = Connect(service.port());
+        QVERIFY(fd >= 0);
+        QVERIFY(SendAll(fd, "GET /translate_c?sl=fr&hl=en&u=" + pages.url(QStringLiteral("/longer.html")).toLatin1()
+                                + " HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n\r\n"));
+        QByteArray refused;
+        QVERIFY(QTest::qWaitFor([&] {
+            refused += Receive(fd, 10);
+            return refused.contains("</html>");
+        }, 5000));
+        ::close(fd);
+        QVERIFY2(refused.startsWith("HTTP/1.1 413") && refused.contains("characters of text; this service translates "
+                                                                        "pages of up to 300000"),
+                 refused.constData());
+        QCOMPARE(service.stop(), 0);
     }
 
     // A kept-alive connection is closed once it has been idle for the time limit.

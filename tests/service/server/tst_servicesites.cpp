@@ -3,14 +3,22 @@
 // bad byte in its declared charset, and forms sent through a site.
 #include "servicefixture.h"
 
+#include "core/services.h"
+#include "web/pageaddress.h"
+
 #include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
 #include <QNetworkAccessManager>
 #include <QRegularExpression>
 #include <QtTest>
 
+using namespace verbolo;
+
 class TestServiceSites : public QObject {
     Q_OBJECT
     ServiceProcess m_service;
+    ServiceProcess m_strict;  // with the settings' own destinations only
     PageServer m_pages;
     QNetworkAccessManager m_nam;
 
@@ -56,6 +64,50 @@ private slots:
         QVERIFY(t.elapsed() < 5000);
         QTest::qWait(200);
         QCOMPARE(m_service.log().count(QStringLiteral(" GET ")), requestsBefore + 1);
+    }
+
+    // A page on this machine or the local network is not fetched unless the
+    // settings allow its host, by any site form, any spelling of the
+    // address, or at a redirect's next hop: a web page cannot learn through
+    // the service which hosts and ports answer around it. The answer is the
+    // same whether something listens there or not, and says how to allow it.
+    void localDestinationsRefused_data()
+    {
+        QTest::addColumn<int>("site");
+        QTest::addColumn<QString>("page");
+        for (int site = 1; site <= 7; ++site)
+            QTest::addRow("site %d", site) << site << "http://127.0.0.1:PORT/secret.html";
+        QTest::newRow("decimal spelling") << 5 << "http://2130706433:PORT/secret.html";
+        QTest::newRow("IPv6 loopback") << 5 << "http://[::1]:PORT/secret.html";
+        QTest::newRow("IPv4 in IPv6") << 5 << "http://[::ffff:127.0.0.1]:PORT/secret.html";
+        QTest::newRow("nobody listening") << 5 << "http://127.0.0.1:1/secret.html";
+        QTest::newRow("second hop") << 5 << "http://localhost:PORT/hop.html";
+    }
+    void localDestinationsRefused()
+    {
+        QFETCH(int, site);
+        QFETCH(QString, page);
+        if (!m_strict.port()) {
+            QTemporaryDir dir;
+            QFile ini(dir.filePath(QStringLiteral("VerboloService.ini")));
+            QVERIFY(ini.open(QIODevice::WriteOnly));
+            ini.write("[Sites]\nAllowedHosts=localhost\n");
+            ini.close();
+            QString error;
+            QVERIFY2(m_strict.start(&error, {QStringLiteral("--config"), ini.fileName()}), qPrintable(error));
+        }
+        m_pages.setPage(QStringLiteral("/secret.html"), "text/html", "<p>Le secret.</p>");
+        m_pages.setRedirect(QStringLiteral("/hop.html"), m_pages.url(QStringLiteral("/secret.html")).toUtf8());
+        page.replace(QStringLiteral("PORT"), QString::number(m_pages.port()));
+        const SiteBases bases = SiteBases::fromServices(ServicesConfig(), AddressProgram::MainProgram);
+        QString address = TranslatedPageAddress(bases, site, QStringLiteral("fr"), QStringLiteral("en"), page);
+        address.replace(QStringLiteral("http://127.0.0.1:8711"), m_strict.base());
+        const int before = m_pages.hits(QStringLiteral("/secret.html"));
+        const HttpResult r = HttpGet(m_nam, address);
+        QCOMPARE(r.status, 403);
+        QVERIFY2(r.body.contains("which the service does not fetch pages from") && r.body.contains("AllowedHosts"),
+                 r.body.constData());
+        QCOMPARE(m_pages.hits(QStringLiteral("/secret.html")), before);
     }
 
     // A page fetch that reaches the service by a name not known to lead

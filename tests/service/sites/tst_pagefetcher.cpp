@@ -70,6 +70,58 @@ private slots:
         QVERIFY(IsOwnAddress(QUrl(QStringLiteral("http://localhost/")), 80));
         QVERIFY(IsOwnAddress(QUrl(QStringLiteral("http://%1:8711/").arg(QHostInfo::localHostName())), 8711));
     }
+
+    // Which destinations a page may be fetched from, with the settings' allowances.
+    void destinations_data()
+    {
+        QTest::addColumn<QString>("allowed");
+        QTest::addColumn<QString>("host");
+        QTest::addColumn<QString>("address");
+        QTest::addColumn<bool>("fetched");
+        const QString none;
+        QTest::newRow("public") << none << "example.org" << "93.184.216.34" << true;
+        QTest::newRow("public IPv6") << none << "example.org" << "2606:2800:220:1::1" << true;
+        for (const char* a : {"127.0.0.2", "0.0.0.0", "10.1.2.3", "172.16.0.1", "172.31.255.255", "192.168.1.1",
+                              "169.254.169.254", "::1", "::", "fe80::1", "fd12::1", "::ffff:192.168.0.1"})
+            QTest::addRow("%s", a) << none << "x.test" << a << false;
+        QTest::newRow("172.32 is public") << none << "x.test" << "172.32.0.1" << true;
+        QTest::newRow("allowed by name") << "wiki.intranet" << "WIKI.intranet." << "10.0.0.5" << true;
+        QTest::newRow("other name") << "wiki.intranet" << "mail.intranet" << "10.0.0.5" << false;
+        QTest::newRow("allowed domain") << ".corp.example, 127.0.0.1" << "a.b.corp.example" << "192.168.1.1" << true;
+        QTest::newRow("not a subdomain") << ".corp.example" << "evilcorp.example" << "192.168.1.1" << false;
+        QTest::newRow("allowed range") << "10.1.0.0/16" << "x.test" << "10.1.200.3" << true;
+        QTest::newRow("outside the range") << "10.1.0.0/16" << "x.test" << "10.2.0.1" << false;
+        QTest::newRow("allowed address") << "127.0.0.1" << "x.test" << "127.0.0.1" << true;
+        QTest::newRow("mapped allowed") << "127.0.0.1" << "x.test" << "::ffff:127.0.0.1" << true;
+        QTest::newRow("IPv6 range") << "fd00::/8" << "x.test" << "fd12::1" << true;
+    }
+    void destinations()
+    {
+        QFETCH(QString, allowed);
+        QFETCH(QString, host);
+        QFETCH(QString, address);
+        QFETCH(bool, fetched);
+        DestinationPolicy policy;
+        QString error;
+        QVERIFY2(policy.setAllowed(allowed.split(u','), &error), qPrintable(error));
+        QCOMPARE(policy.allowsName(host) || policy.allowsAddress(QHostAddress(address)), fetched);
+    }
+
+    void destinationSettingsRefused_data()
+    {
+        QTest::addColumn<QString>("entry");
+        QTest::newRow("bad range") << "10.0.0.0/33";
+        QTest::newRow("not a name") << "http://intranet/";
+        QTest::newRow("blank inside") << "my host";
+    }
+    void destinationSettingsRefused()
+    {
+        QFETCH(QString, entry);
+        DestinationPolicy policy;
+        QString error;
+        QVERIFY(!policy.setAllowed({QStringLiteral("ok.example"), entry}, &error));
+        QVERIFY2(error.contains(entry), qPrintable(error));
+    }
 };
 
 QTEST_GUILESS_MAIN(TestPageFetcher)

@@ -101,6 +101,25 @@ private slots:
     {
         QCOMPARE(DecodeHtmlEntities(QStringLiteral("a&amp;b&#233;&#xE9;&lt;&unknown;&")), QStringLiteral("a&béé<&unknown;&"));
     }
+
+    void textLength_data()
+    {
+        QTest::addColumn<QString>("html");
+        QTest::addColumn<int>("length");
+        QTest::newRow("tags") << "<p class=\"a\">Le chat</p>" << 7;
+        QTest::newRow("script and style") << "<script>var a = '<p>';</script><STYLE>p{}</STYLE>ab" << 2;
+        QTest::newRow("comment") << "a<!-- <p>long</p> -->b" << 2;
+        QTest::newRow("references") << "&amp;&#233;&#xE9;&nbsp;x" << 5;
+        QTest::newRow("bare signs") << "1 < 2 & 3" << 9;
+        QTest::newRow("surrogate pair") << "\U0001F600" << 1;
+        QTest::newRow("unclosed tag") << "ab<p" << 2;
+    }
+    void textLength()
+    {
+        QFETCH(QString, html);
+        QFETCH(int, length);
+        QCOMPARE(PageTextLength(html), length);
+    }
 };
 
 QTEST_GUILESS_MAIN(TestPageRewriter)
