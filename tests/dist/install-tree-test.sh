@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # cmake --install into a scratch prefix: every file in its place, the menu
 # entries and the AppStream metadata valid, the manual pages readable, the
-# systemd unit pointing at the installed service, and the installed
+# systemd unit pointing at the installed service, the D-Bus service file
+# pointing at the installed Verbolo, and the installed
 # programs alone in bin/.
 # Usage: install-tree-test.sh BUILD_DIR
 set -euo pipefail
@@ -31,6 +32,8 @@ for p in Verbolo Observer Runeview VerboloService; do
 done
 grep -q "^ExecStart=$prefix/bin/VerboloService$" "$prefix/lib/systemd/user/verbolo-service.service" ||
   fail "the unit does not start $prefix/bin/VerboloService"
+grep -q "^Exec=$prefix/bin/Verbolo --dbus-activated$" "$prefix/share/dbus-1/services/org.verbolo.Verbolo.service" ||
+  fail "the D-Bus service file does not start $prefix/bin/Verbolo"
 # Nothing but the programs in bin/: the module and guides live elsewhere.
 extra="$(ls "$prefix/bin" | grep -v -x -e Verbolo -e Observer -e Runeview -e VerboloService || true)"
 [ -z "$extra" ] || fail "unexpected files in bin/: $extra"

@@ -60,6 +60,8 @@ for id in Verbolo Observer Runeview; do
 done
 appstreamcli validate --no-net "/usr/share/metainfo/org.verbolo.Verbolo.metainfo.xml" >/dev/null || fail "metainfo"
 grep -q "^ExecStart=/usr/bin/VerboloService$" /usr/lib/systemd/user/verbolo-service.service || fail "systemd unit"
+grep -q "^Exec=/usr/bin/Verbolo --dbus-activated$" /usr/share/dbus-1/services/org.verbolo.Verbolo.service ||
+  fail "D-Bus service file"
 
 # The user's folders, so that nothing lands in the real home.
 export HOME="$work/home" XDG_CONFIG_HOME="$work/home/.config" XDG_DATA_HOME="$work/home/.local/share"
