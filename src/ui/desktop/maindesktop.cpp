@@ -10,6 +10,7 @@
 #include "desktop/quicktranslate.h"
 #include "desktop/resultpopup.h"
 #include "desktop/speaker.h"
+#include "langid/textlanguage.h"
 #include "ui/captions/desktopcaptions.h"
 #include "ui/mainwindow.h"
 #include "ui/panes/paneeditor.h"
@@ -95,7 +96,13 @@ QString MainDesktop::sourceLanguage() const { return window_.sourceLanguage(); }
 QString MainDesktop::targetLanguage() const { return window_.targetLanguage(); }
 TextServer MainDesktop::textServer() const { return window_.textServer(); }
 
-QString MainDesktop::recognise(const QString&) const { return QString(); }
+QString MainDesktop::recognise(const QString& text) const
+{
+    // Only a language that stands out, as the main window's note does; an
+    // unsure guess leaves the window's source in place.
+    const RecognisedLanguage found = RecogniseLanguage(text);
+    return found.certainty == LanguageCertainty::Clear && CodeToIndex(found.code) >= 0 ? found.code : QString();
+}
 
 TextTranslator& MainDesktop::translator()
 {
