@@ -16,9 +16,6 @@ ServicesConfig::ServicesConfig()
     supportMail = QStringLiteral("support@verbolo.example");
     infoMail = QStringLiteral("info@verbolo.example");
     browserDevTools = QStringLiteral("http://127.0.0.1:9222");
-    browserCommand = QStringLiteral(
-        "chromium --remote-debugging-address=127.0.0.1 --remote-debugging-port=9222 "
-        "--user-data-dir=~/.cache/verbolo-browser --no-first-run");
 }
 
 ServicesConfig ServicesConfig::fromIni(const IniFile& ini)
@@ -33,6 +30,8 @@ ServicesConfig ServicesConfig::fromIni(const IniFile& ini)
     c.supportMail = ini.readString(s, QStringLiteral("SupportMail"), c.supportMail);
     c.infoMail = ini.readString(s, QStringLiteral("InfoMail"), c.infoMail);
     c.browserDevTools = ini.readString(s, QStringLiteral("BrowserDevTools"), c.browserDevTools);
+    c.browserKind = ini.readString(s, QStringLiteral("BrowserKind"), c.browserKind);
+    c.browserProfile = ini.readString(s, QStringLiteral("BrowserProfile"), c.browserProfile);
     c.browserCommand = ini.readString(s, QStringLiteral("BrowserCommand"), c.browserCommand);
     return c;
 }

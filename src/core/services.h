@@ -22,8 +22,10 @@ struct ServicesConfig {
     QString homePage;
     QString supportMail;
     QString infoMail;
-    QString browserDevTools;  // DevTools address of the watched browser
-    QString browserCommand;   // command that starts such a browser
+    QString browserDevTools;  // remote address of the watched browser
+    QString browserKind;      // "chromium", "firefox", or empty: told by its answer
+    QString browserProfile;   // profile folder, "default", or empty: one of our own
+    QString browserCommand;   // command that starts such a browser; empty: made from the above
 
     ServicesConfig();  // the defaults
     static ServicesConfig fromIni(const IniFile& ini);

@@ -49,7 +49,7 @@ private:
 
 TDevToolsWindowList::TDevToolsWindowList(const QUrl& devTools, const QString& browserCommand,
                                          QObject* parent)
-    : TShellWindowList(parent), devTools_(devTools), browserCommand_(browserCommand),
+    : TBrowserWindowList(parent), devTools_(devTools), browserCommand_(browserCommand),
       poll_(devTools, RequestTimeout)
 {
     network_.setRedirectPolicy(QNetworkRequest::ManualRedirectPolicy);
@@ -123,7 +123,7 @@ void TDevToolsWindowList::SnapshotUnanswered(bool nobody)
     }
     // Nobody listens: no browser runs, so there are no windows.
     const bool changed = browserAnswered_ || !entries_.isEmpty();
-    browserAnswered_ = false;
+    SetAnswered(false);
     lastBody_.clear();
     TakeSnapshot({});
     emit SnapshotReady(changed);
@@ -144,10 +144,18 @@ void TDevToolsWindowList::SnapshotFinished(int status, const QByteArray& body)
         emit SnapshotFailed();
         return;
     }
-    browserAnswered_ = true;
+    SetAnswered(true);
     lastBody_ = body;
     TakeSnapshot(targets);
     emit SnapshotReady(true);
+}
+
+void TDevToolsWindowList::SetAnswered(bool answered)
+{
+    if (answered == browserAnswered_)
+        return;
+    browserAnswered_ = answered;
+    emit BrowserStateChanged();
 }
 
 void TDevToolsWindowList::TakeSnapshot(const QList<TDevToolsTarget>& targets)

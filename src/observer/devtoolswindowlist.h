@@ -12,7 +12,7 @@
 
 #include "observer/devtoolstargets.h"
 #include "observer/keepaliveget.h"
-#include "observer/shellwindowlist.h"
+#include "observer/browserwindowlist.h"
 
 #include <QElapsedTimer>
 #include <QHash>
@@ -26,7 +26,7 @@ class QNetworkReply;
 
 namespace verbolo {
 
-class TDevToolsWindowList : public TShellWindowList {
+class TDevToolsWindowList : public TBrowserWindowList {
     Q_OBJECT
 public:
     static constexpr int RequestTimeout = 2000;   // ms for one answer of the port
@@ -45,13 +45,14 @@ public:
     void SendSysCommand(quint32 handle, quint16 command) override;
     TShellBrowserRef NewWindow(const QString& address) override;
     // Starts BrowserCommand unless a browser answers on the port already.
-    void LaunchBrowser();
+    void LaunchBrowser() override;
 
     QUrl DevTools() const { return devTools_; }
-    // Whether the last snapshot came from a running browser.
-    bool BrowserAnswered() const { return browserAnswered_; }
-    // The process id of the browser this list started, or 0.
-    qint64 StartedBrowserPid() const { return startedPid_; }
+    BrowserKind Kind() const override { return BrowserKind::Chromium; }
+    QUrl Address() const override { return devTools_; }
+    bool BrowserAnswered() const override { return browserAnswered_; }
+    QString BrowserName() const override { return QStringLiteral("Chromium"); }
+    qint64 StartedBrowserPid() const override { return startedPid_; }
 
     // For the window objects: the target with ID in the last snapshot, or
     // nothing when it has gone; the handle of ID (made on first sight).
@@ -83,6 +84,7 @@ private:
     void WaitForBrowser(const QString& address, const std::shared_ptr<Browser>& browser,
                         const QElapsedTimer& since);
     void SetWindowState(const QString& id, const QString& state);
+    void SetAnswered(bool answered);
     static bool NoBrowser(QNetworkReply* reply);
 
     QUrl devTools_;

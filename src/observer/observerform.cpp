@@ -5,7 +5,10 @@
 #include "core/inifile.h"
 #include "core/languages.h"
 #include "core/settings.h"
+#include "observer/browserchoice.h"
+#include "observer/browsers/firefox/firefoxwindowlist.h"
 #include "observer/devtoolswindowlist.h"
+#include "observer/watchedbrowser.h"
 #include "observer/observerabout.h"
 #include "observer/traycycler.h"
 #include "common/localservice.h"
@@ -16,6 +19,7 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QDir>
 #include <QFrame>
 #include <QGridLayout>
 #include <QHeaderView>
@@ -91,17 +95,9 @@ TForm1::TForm1(const ObserverEnvironment& env, QWidget* parent)
     if (env_.windowList) {
         windowList_ = env_.windowList;
     } else {
-        QUrl devTools;
-        QString why;
-        if (!ParseDevToolsAddress(services_.browserDevTools, &devTools, &why)) {
-            devToolsProblem = QStringLiteral("BrowserDevTools in the [Services] section of Verbolo.ini "
-                                             "cannot be used (\"%1\"): %2. No browser is watched.")
-                                  .arg(services_.browserDevTools, why);
-        }
-        auto list = std::make_unique<TDevToolsWindowList>(devTools, services_.browserCommand);
-        devToolsList_ = list.get();
-        ownList_ = std::move(list);
-        windowList_ = ownList_.get();
+        ownList_ = MakeBrowserList(&devToolsProblem);
+        browserList_ = ownList_.get();
+        windowList_ = browserList_;
     }
     // A failure may be reported from inside the list's network handling; its
     // box opens once that has returned.
@@ -120,21 +116,28 @@ TForm1::TForm1(const ObserverEnvironment& env, QWidget* parent)
 
     BuildControls();
     FormCreate();
-    if (devToolsList_) {
+    if (browserList_) {
         StartBrowserAction = new QAction(QStringLiteral("Start web browser"), ListView1);
         StartBrowserAction->setObjectName(QStringLiteral("StartBrowserAction"));
         ListView1->addAction(StartBrowserAction);
         ListView1->setContextMenuPolicy(Qt::ActionsContextMenu);
         connect(StartBrowserAction, &QAction::triggered, this, &TForm1::StartBrowserClick);
-        connect(windowList_, &TShellWindowList::SnapshotReady, this, &TForm1::BrowserAnswerChanged);
+        connect(StartBrowserButton, &QPushButton::clicked, this, &TForm1::StartBrowserClick);
+        connect(browserList_, &TBrowserWindowList::BrowserStateChanged, this, &TForm1::BrowserAnswerChanged);
+        // The first answer, or none, replaces the start text with what is watched.
+        connect(browserList_, &TShellWindowList::SnapshotReady, this, [this] {
+            if (!browserStatusShown_)
+                BrowserAnswerChanged();
+        });
     }
     if (devToolsProblem.isEmpty()) {
         ShellWindowObserver1->setActive(true);
     } else {
         // Nothing can be watched: said once, in the status line.
         SetStatus(devToolsProblem);
+        browserStatusShown_ = true;
     }
-    BrowserAnswerChanged();
+    UpdateBrowserControls();
 
     if (!settingsError_.isEmpty()) {
         QTimer::singleShot(0, this, [this] {
@@ -200,6 +203,9 @@ void TForm1::BuildControls()
     BitBtn2->setIcon(FlagIcon(0));
     BitBtn1->setIcon(style()->standardIcon(QStyle::SP_TitleBarMinButton));
 
+    StartBrowserButton = button(Panel1, QStringLiteral("StartBrowserButton"), QStringLiteral("Start web browser"));
+    StartBrowserButton->hide();
+
     Label1 = new QLabel(Panel1);
     Label1->setObjectName(QStringLiteral("Label1"));
     // A screen reader reads the line's text as its name.
@@ -224,6 +230,7 @@ void TForm1::BuildControls()
     grid->addWidget(BitBtn2, 2, 1);
     grid->addWidget(BitBtn1, 2, 2);
     grid->addWidget(Label1, 3, 0, 1, 3);
+    grid->addWidget(StartBrowserButton, 4, 2);
     grid->setRowStretch(3, 1);
 
     Splitter1 = new QSplitter(Qt::Vertical, this);
@@ -476,24 +483,97 @@ void TForm1::CT1Click()
     activateWindow();
 }
 
+std::unique_ptr<TBrowserWindowList> TForm1::MakeBrowserList(QString* problem)
+{
+    QUrl address;
+    QString why;
+    if (!ParseDevToolsAddress(services_.browserDevTools, &address, &why)) {
+        *problem = QStringLiteral("BrowserDevTools in the [Services] section of Verbolo.ini "
+                                  "cannot be used (\"%1\"): %2. No browser is watched.")
+                       .arg(services_.browserDevTools, why);
+    }
+    std::optional<BrowserKind> fixed;
+    if (problem->isEmpty() && !ParseBrowserKind(services_.browserKind, &fixed, &why)) {
+        *problem = QStringLiteral("BrowserKind in the [Services] section of Verbolo.ini "
+                                  "cannot be used (\"%1\"): %2. No browser is watched.")
+                       .arg(services_.browserKind, why);
+    }
+    // Without a kind, a browser is started as the user's own command or
+    // else the desktop's default browser says.
+    std::optional<BrowserKind> start = fixed;
+    if (!start && !services_.browserCommand.trimmed().isEmpty()) {
+        const QStringList words = SplitBrowserCommand(services_.browserCommand, QDir::homePath());
+        if (!words.isEmpty())
+            start = KindOfBrowserEntry(words.first());
+    }
+    const ServicesConfig services = services_;
+    return std::make_unique<TWatchedBrowser>(
+        address, fixed, start ? *start : DesktopDefaultBrowser(), [address, services](BrowserKind kind) -> std::unique_ptr<TBrowserWindowList> {
+            const QString command = services.browserCommand.trimmed().isEmpty()
+                ? MakeBrowserCommand(kind, BrowserProgram(kind), quint16(address.port(80)),
+                                     services.browserProfile, QDir::homePath())
+                : services.browserCommand;
+            if (kind == BrowserKind::Firefox)
+                return std::make_unique<TFirefoxWindowList>(address, command);
+            return std::make_unique<TDevToolsWindowList>(address, command);
+        });
+}
+
 void TForm1::StartBrowserClick()
 {
-    if (!devToolsList_ || !ShellWindowObserver1->Active() || devToolsList_->BrowserAnswered())
+    if (!browserList_ || !ShellWindowObserver1->Active() || browserList_->BrowserAnswered())
         return;
-    SetStatus(QStringLiteral("Starting your web browser (BrowserCommand) ..."));
-    devToolsList_->LaunchBrowser();
+    SetStatus(StartingText());
+    browserList_->LaunchBrowser();
+}
+
+QString TForm1::StartingText() const
+{
+    return browserList_ ? QStringLiteral("Starting %1 for %2 (BrowserCommand) ...")
+                              .arg(BrowserKindName(browserList_->Kind()), browserList_->Address().toString())
+                        : QString();
+}
+
+QString TForm1::BrowserStatus() const
+{
+    if (!browserList_)
+        return {};
+    const QString address = browserList_->Address().toString();
+    if (browserList_->BrowserAnswered())
+        return QStringLiteral("Watching %1 at %2.").arg(browserList_->BrowserName(), address);
+    if (!browserList_->Problem().isEmpty())
+        return browserList_->Problem();
+    return QStringLiteral("No web browser answers at %1. Click \"Start web browser\", or set "
+                          "BrowserDevTools in the [Services] section of Verbolo.ini to the address of "
+                          "yours.")
+        .arg(address);
 }
 
 void TForm1::BrowserAnswerChanged()
 {
-    if (StartBrowserAction) {
-        StartBrowserAction->setEnabled(ShellWindowObserver1->Active() && devToolsList_
-                                       && !devToolsList_->BrowserAnswered());
-    }
+    if (!browserList_ || !ShellWindowObserver1->Active())
+        return;
+    // A browser that answers, or stops answering, replaces whatever the
+    // status line said, the start of a browser included.
+    browserStatusShown_ = true;
+    SetStatus(BrowserStatus());
+    UpdateBrowserControls();
+}
+
+void TForm1::UpdateBrowserControls()
+{
+    const bool offer = browserList_ && ShellWindowObserver1->Active() && !browserList_->BrowserAnswered()
+        && browserList_->Problem().isEmpty();
+    if (StartBrowserAction)
+        StartBrowserAction->setEnabled(offer);
+    StartBrowserButton->setVisible(offer && browserStatusShown_);
 }
 
 void TForm1::ShowCommandFailure(const QString& message)
 {
+    // A start that failed no longer runs.
+    if (browserList_ && statusText_ == StartingText())
+        SetStatus(BrowserStatus());
     ShowError(this, message);
 }
 

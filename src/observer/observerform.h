@@ -29,7 +29,7 @@ class QTableWidget;
 namespace verbolo {
 
 class LocalServiceStarter;
-class TDevToolsWindowList;
+class TBrowserWindowList;
 class TTrayIconCycler;
 
 struct ObserverEnvironment {
@@ -95,10 +95,12 @@ public:
     QPushButton* BitBtn3 = nullptr;
     QPushButton* BitBtn2 = nullptr;
     QPushButton* BitBtn1 = nullptr;
+    // Shown while no browser answers at the watched address.
+    QPushButton* StartBrowserButton = nullptr;
     QLabel* Label1 = nullptr;
     QSystemTrayIcon* CT1 = nullptr;
-    // In the list's context menu, only with a browser reached over DevTools:
-    // starts BrowserCommand while nobody answers on the port.
+    // In the list's context menu, only with a browser watched at its remote
+    // port: starts BrowserCommand while nobody answers on the port.
     QAction* StartBrowserAction = nullptr;
 
 signals:
@@ -114,6 +116,12 @@ private:
     void SetStatus(const QString& text);
     void ShowCommandFailure(const QString& message);
     void BrowserAnswerChanged();
+    void UpdateBrowserControls();
+    // The browser of the [Services] settings; PROBLEM says why none can be.
+    std::unique_ptr<TBrowserWindowList> MakeBrowserList(QString* problem);
+    QString StartingText() const;
+    // Which browser is watched at which address, or why none is.
+    QString BrowserStatus() const;
     TShellWindowRef SelectedEntry() const;
     // False, with the status line saying why, when the chosen site is the
     // local service and it neither answers nor can be started.
@@ -123,8 +131,9 @@ private:
     ServicesConfig services_;
     SiteBases bases_;
     QString settingsError_;
-    std::unique_ptr<TShellWindowList> ownList_;
-    TDevToolsWindowList* devToolsList_ = nullptr;  // ownList_ when it speaks DevTools
+    std::unique_ptr<TBrowserWindowList> ownList_;
+    TBrowserWindowList* browserList_ = nullptr;  // ownList_: the browser of [Services]
+    bool browserStatusShown_ = false;
     TShellWindowList* windowList_ = nullptr;
     QList<TShellWindowRef> rows_;
     QString sourceLanguage_;

@@ -160,9 +160,10 @@ void TShellWindowObserver::ExamineWindow(const TShellBrowserRef& browser)
                 entry->URL = address;
                 entry->Title = title;
                 ReportWindow(entry);
-            } else if (IsPlaceholderTitle(entry->Title, entry->URL)
-                       && !IsPlaceholderTitle(title, address)) {
-                // Listed while its page was loading: the page's title now.
+            } else if (title != entry->Title && !IsPlaceholderTitle(title, address)) {
+                // The page's title once it has one, and every later title:
+                // a browser may report a new address before the new page's
+                // title. A stand-in for a title never replaces a real one.
                 entry->Title = title;
                 ReportWindow(entry);
             }

@@ -2,11 +2,12 @@
 // TShellWindowObserver keeps an up-to-date list of the browser windows open on
 // the desktop. Every 75 ms, while Active, it takes a snapshot of the shell's
 // window list and runs one pass over it: new windows are added and numbered
-// after the largest number so far, windows that moved to another address are
-// reported again, and windows that have gone are pruned, after which the
-// entries are numbered 1 to n in the order in which they were found. A
-// window listed before its page had a title takes the title over once the
-// page has one. While the list fails to give a snapshot, the timer backs off.
+// after the largest number so far, windows that moved to another address or
+// whose page changed its title are reported again, and windows that have gone
+// are pruned, after which the entries are numbered 1 to n in the order in
+// which they were found. A title that only stands in for one (empty, or the
+// address) never replaces a real one. While the list fails to give a
+// snapshot, the timer backs off.
 
 #include "observer/shellwindowlist.h"
 

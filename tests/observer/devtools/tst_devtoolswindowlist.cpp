@@ -352,7 +352,7 @@ void TestDevToolsWindowList::startBrowserFromTheList()
     QVERIFY(form.ListView1->actions().contains(form.StartBrowserAction));
 
     form.StartBrowserAction->trigger();
-    const auto list = qobject_cast<TDevToolsWindowList*>(form.WindowList());
+    const auto list = qobject_cast<TBrowserWindowList*>(form.WindowList());
     QVERIFY(list);
     QTRY_VERIFY2_WITH_TIMEOUT(list->StartedBrowserPid() > 0, on.firstMessage().constData(), 5000);
     const qint64 pid = list->StartedBrowserPid();

@@ -80,6 +80,13 @@ struct Fixture {
 
 } // namespace
 
+// What the status line says while nobody answers at ADDRESS.
+static QString NoBrowserAt(const QString& address)
+{
+    return QStringLiteral("No web browser answers at %1. Click \"Start web browser\", or set BrowserDevTools "
+                          "in the [Services] section of Verbolo.ini to the address of yours.").arg(address);
+}
+
 class TestObserverForm : public QObject {
     Q_OBJECT
 private slots:
@@ -538,7 +545,9 @@ void TestObserverForm::noBrowserStaysIdle()
     fx.form->show();
     QTest::qWait(500);
     QCOMPARE(fx.form->ListView1->rowCount(), 0);
-    QCOMPARE(fx.status(), QString::fromLatin1(TForm1::StartText));
+    // The line names the address and the setting, and offers a start.
+    QCOMPARE(fx.status(), NoBrowserAt(QStringLiteral("http://127.0.0.1:9")));
+    QVERIFY(fx.form->StartBrowserButton->isVisible());
     QVERIFY(fx.messages.isEmpty());
 }
 
@@ -613,7 +622,7 @@ void TestObserverForm::devToolsAddressProblems()
     form.show();
     QTest::qWait(300);
     const QString expected = why.isEmpty()
-        ? QString::fromLatin1(TForm1::StartText)
+        ? NoBrowserAt(QStringLiteral("http://127.0.0.1:9"))
         : QStringLiteral("BrowserDevTools in the [Services] section of Verbolo.ini cannot be used (\"%1\"): %2. "
                          "No browser is watched.").arg(value, why);
     QCOMPARE(form.StatusText(), expected);

@@ -51,7 +51,7 @@ private slots:
     void newWindowIsCountedThenReported();
     void reportLineFormat();
     void addressChangeIsReportedAgain();
-    void titleChangeAloneIsIgnored();
+    void laterTitleReplacesTheRowsTitle();
     void placeholderTitle_data();
     void placeholderTitle();
     void titleIsTakenOverOnceThePageHasOne();
@@ -185,17 +185,28 @@ void TestShellWindowObserver::addressChangeIsReportedAgain()
     QCOMPARE(o.Log().size(), 3);
 }
 
-void TestShellWindowObserver::titleChangeAloneIsIgnored()
+void TestShellWindowObserver::laterTitleReplacesTheRowsTitle()
 {
+    // The browser reports the new address with the old page's title, then
+    // the new page's title: the entry takes the later one and reports it.
     TScriptedWindowList list;
     TShellWindowObserver o(&list);
-    const quint32 h = list.Open(QStringLiteral("http://a.test/"), QStringLiteral("Loading"));
+    const quint32 h = list.Open(QStringLiteral("http://a.test/fr"), QStringLiteral("Horaires"));
     o.ScanWindows();
     Recorder r(o);
-    list.Retitle(h, QStringLiteral("Loaded"));
+    list.Move(h, QStringLiteral("http://site.test/?u=http://a.test/fr"), QStringLiteral("Horaires"));
     o.ScanWindows();
-    QVERIFY(r.events.isEmpty());
-    QCOMPARE(o.Windows().first()->Title, QStringLiteral("Loading"));
+    list.Retitle(h, QStringLiteral("Schedules"));
+    o.ScanWindows();
+    QCOMPARE(r.events, QStringList({"added 1 http://site.test/?u=http://a.test/fr",
+                                    "added 1 http://site.test/?u=http://a.test/fr"}));
+    QVERIFY2(r.lines.last().contains(QStringLiteral(",http://site.test/?u=http://a.test/fr,Schedules,")),
+             qPrintable(r.lines.last()));
+    QCOMPARE(o.Windows().first()->Title, QStringLiteral("Schedules"));
+    QCOMPARE(o.Windows().first()->Number, 1);
+    // The same title again is no change.
+    o.ScanWindows();
+    QCOMPARE(r.events.size(), 2);
 }
 
 void TestShellWindowObserver::placeholderTitle_data()
@@ -242,11 +253,13 @@ void TestShellWindowObserver::titleIsTakenOverOnceThePageHasOne()
     QVERIFY(r.lines.first().contains(QStringLiteral(",http://a.test/,Page Alpha,")));
     QCOMPARE(o.Windows().at(0)->Title, QStringLiteral("Page Alpha"));
     QCOMPARE(o.Windows().at(1)->Title, QStringLiteral("Page Beta"));
-    // From then on a title change under the same address is not taken over.
-    list.Retitle(a, QStringLiteral("Page Alpha (2)"));
+    // A stand-in never replaces a real title.
+    list.Retitle(a, QStringLiteral("a.test"));
+    list.Retitle(b, QString());
     o.ScanWindows();
     QCOMPARE(r.events.size(), 2);
     QCOMPARE(o.Windows().at(0)->Title, QStringLiteral("Page Alpha"));
+    QCOMPARE(o.Windows().at(1)->Title, QStringLiteral("Page Beta"));
 }
 
 void TestShellWindowObserver::closeRenumbersAndNewWindowGetsNext()

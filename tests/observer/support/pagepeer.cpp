@@ -19,9 +19,14 @@ PagePeer::PagePeer(QObject* parent) : QObject(parent)
                     const QString target = parts.size() > 1 ? QString::fromLatin1(parts[1]) : QString();
                     requests.append(target);
                     const QString path = target.section(QLatin1Char('?'), 0, 0).toHtmlEscaped();
+                    // A page under /retitle renames itself a moment after it loaded.
+                    const QString script = target.startsWith(QLatin1String("/retitle"))
+                        ? QStringLiteral("<script>setTimeout(function () { document.title = 'Renamed ' + "
+                                         "location.pathname; }, %1);</script>").arg(RetitleDelay)
+                        : QString();
                     const QByteArray body = QStringLiteral("<html><head><title>Page %1</title></head>"
-                                                           "<body><p>%1</p></body></html>")
-                                                .arg(path)
+                                                           "<body><p>%1</p>%2</body></html>")
+                                                .arg(path, script)
                                                 .toUtf8();
                     const QByteArray answer = "HTTP/1.1 200 OK\r\nContent-Type: text/html; charset=utf-8\r\n"
                                               "Cache-Control: no-store\r\nContent-Length: "

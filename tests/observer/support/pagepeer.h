@@ -2,7 +2,9 @@
 // A small web site on 127.0.0.1: every address answers with a page whose
 // title is "Page " and the address's path, and every request is recorded.
 // Addresses whose path begins with "/slow" are answered after SlowDelay ms,
-// so that a browser lists their tabs before it knows their titles.
+// so that a browser lists their tabs before it knows their titles. Pages
+// under "/retitle" set their title to "Renamed " and their path RetitleDelay
+// ms after loading.
 
 #include <QStringList>
 #include <QTcpServer>
@@ -11,6 +13,7 @@ class PagePeer : public QObject {
     Q_OBJECT
 public:
     static constexpr int SlowDelay = 1500;
+    static constexpr int RetitleDelay = 800;
 
     explicit PagePeer(QObject* parent = nullptr);
     bool listen();

@@ -1,0 +1,162 @@
+#include "observer/browsers/firefox/bidiconnection.h"
+
+#include <QEventLoop>
+#include <QTimer>
+
+namespace verbolo {
+
+TBiDiConnection::TBiDiConnection(QObject* parent) : QObject(parent)
+{
+    socket_.setMaxAllowedIncomingMessageSize(MaxMessage);
+    socket_.setMaxAllowedIncomingFrameSize(MaxMessage);
+    connect(&socket_, &QWebSocket::connected, this, [this] {
+        // The socket is open; the session comes with the answer to this.
+        sessionCall_ = ++nextId_;
+        QJsonObject params;
+        params.insert(QLatin1String("capabilities"), QJsonObject());
+        socket_.sendTextMessage(QString::fromUtf8(BiDiCommand(sessionCall_, QStringLiteral("session.new"), params)));
+        QTimer::singleShot(Timeout, this, [this, id = sessionCall_] {
+            if (state_ == State::Connecting && sessionCall_ == id)
+                Drop(false, false, QStringLiteral("no answer within %1 seconds").arg(Timeout / 1000));
+        });
+    });
+    connect(&socket_, &QWebSocket::textMessageReceived, this, &TBiDiConnection::Received);
+    connect(&socket_, &QWebSocket::disconnected, this, [this] {
+        // A refused connection says so only after this: let it speak first.
+        QTimer::singleShot(0, this, [this, opened = opened_] {
+            if (opened == opened_)
+                Drop(false, false, QStringLiteral("the connection was closed"));
+        });
+    });
+    connect(&socket_, QOverload<QAbstractSocket::SocketError>::of(&QWebSocket::error), this,
+            [this](QAbstractSocket::SocketError error) {
+        const bool nobody = state_ == State::Connecting
+            && (error == QAbstractSocket::ConnectionRefusedError || error == QAbstractSocket::HostNotFoundError);
+        Drop(nobody, false, socket_.errorString());
+    });
+}
+
+TBiDiConnection::~TBiDiConnection()
+{
+    Close();
+}
+
+void TBiDiConnection::Open(const QUrl& socket)
+{
+    if (state_ != State::Closed)
+        return;
+    state_ = State::Connecting;
+    sessionCall_ = 0;
+    ++opened_;
+    // No Origin header: the browser refuses sockets from web pages' origins.
+    socket_.open(socket);
+}
+
+void TBiDiConnection::Close()
+{
+    if (state_ == State::Ready) {
+        // The browser would keep the session after the socket has gone and
+        // refuse everyone else: end it first, and give the browser a moment
+        // to say it has, as the program may be about to end.
+        const int id = ++nextId_;
+        QEventLoop wait;
+        QTimer::singleShot(EndWait, &wait, &QEventLoop::quit);
+        const auto answered = connect(&socket_, &QWebSocket::textMessageReceived, &wait,
+                                      [&wait, id](const QString& text) {
+                                          if (ParseBiDiMessage(text.toUtf8()).id == id)
+                                              wait.quit();
+                                      });
+        const auto lost = connect(&socket_, &QWebSocket::disconnected, &wait, &QEventLoop::quit);
+        // Nothing pending is answered any more: its callers may be going.
+        state_ = State::Closed;
+        pending_.clear();
+        socket_.sendTextMessage(QString::fromUtf8(BiDiCommand(id, QStringLiteral("session.end"), {})));
+        wait.exec(QEventLoop::ExcludeUserInputEvents);
+        disconnect(answered);
+        disconnect(lost);
+    }
+    state_ = State::Closed;
+    const QSignalBlocker quiet(&socket_);
+    socket_.close();
+    pending_.clear();
+}
+
+void TBiDiConnection::Call(const QString& method, const QJsonObject& params, Answer answer, Refusal refused)
+{
+    if (state_ != State::Ready) {
+        if (refused)
+            QTimer::singleShot(0, this, [refused] { refused(QStringLiteral("the browser is not connected")); });
+        return;
+    }
+    const int id = ++nextId_;
+    pending_.insert(id, {std::move(answer), std::move(refused)});
+    socket_.sendTextMessage(QString::fromUtf8(BiDiCommand(id, method, params)));
+    QTimer::singleShot(Timeout, this, [this, id] { Expire(id); });
+}
+
+void TBiDiConnection::Expire(int id)
+{
+    const auto it = pending_.find(id);
+    if (it == pending_.end())
+        return;
+    const Refusal refused = it->refused;
+    pending_.erase(it);
+    if (refused)
+        refused(QStringLiteral("no answer within %1 seconds").arg(Timeout / 1000));
+}
+
+void TBiDiConnection::Received(const QString& text)
+{
+    if (state_ == State::Closed)
+        return;
+    const TBiDiMessage m = ParseBiDiMessage(text.toUtf8());
+    if (m.kind == TBiDiMessage::Kind::Event) {
+        emit Event(m.method, m.result);
+        return;
+    }
+    if (m.kind == TBiDiMessage::Kind::Garbage)
+        return;
+    if (state_ == State::Connecting) {
+        if (m.id != sessionCall_)
+            return;
+        if (m.kind == TBiDiMessage::Kind::Refusal) {
+            Drop(false, m.error == QLatin1String("session not created"), m.message);
+            return;
+        }
+        version_ = m.result.value(QLatin1String("capabilities")).toObject()
+                       .value(QLatin1String("browserVersion")).toString();
+        state_ = State::Ready;
+        emit Ready();
+        return;
+    }
+    const auto it = pending_.find(m.id);
+    if (it == pending_.end())
+        return;
+    const Pending p = *it;
+    pending_.erase(it);
+    if (m.kind == TBiDiMessage::Kind::Answer) {
+        if (p.answer)
+            p.answer(m.result);
+    } else if (p.refused) {
+        p.refused(m.message);
+    }
+}
+
+void TBiDiConnection::Drop(bool nobody, bool inUse, const QString& why)
+{
+    if (state_ == State::Closed)
+        return;
+    state_ = State::Closed;
+    {
+        const QSignalBlocker quiet(&socket_);
+        socket_.abort();
+    }
+    QHash<int, Pending> pending;
+    pending.swap(pending_);
+    for (const Pending& p : std::as_const(pending))
+        if (p.refused)
+            p.refused(why);
+    emit Lost(nobody, inUse, why);
+}
+
+} // namespace verbolo

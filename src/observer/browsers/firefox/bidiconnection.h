@@ -1,0 +1,71 @@
+#pragma once
+// A kept-open WebDriver BiDi session with Firefox: the socket at /session on
+// the browser's remote port, a session made on it, commands sent with their
+// answers handed to callbacks. Firefox keeps one session at a time and keeps
+// it after its socket closes, so the session is ended explicitly when this
+// object goes; a browser whose session another program holds is reported as
+// such. A command without an answer within Timeout ms fails on its own.
+
+#include "observer/browsers/firefox/bidimessages.h"
+
+#include <QHash>
+#include <QObject>
+#include <QUrl>
+#include <QWebSocket>
+#include <functional>
+
+namespace verbolo {
+
+class TBiDiConnection : public QObject {
+    Q_OBJECT
+public:
+    static constexpr int Timeout = 10000;
+    static constexpr int EndWait = 2000;  // ms for the browser to end the session
+    static constexpr qsizetype MaxMessage = 4 * 1024 * 1024;
+    enum class State { Closed, Connecting, Ready };
+    using Answer = std::function<void(const QJsonObject& result)>;
+    using Refusal = std::function<void(const QString& message)>;
+
+    explicit TBiDiConnection(QObject* parent = nullptr);
+    ~TBiDiConnection() override;
+
+    // Connects to SOCKET ("ws://host:port/session") and starts a session;
+    // Ready or Lost follows.
+    void Open(const QUrl& socket);
+    // Ends the session and closes the socket; nothing is reported.
+    void Close();
+    State Status() const { return state_; }
+    // The browser's version as the session reported it.
+    QString BrowserVersion() const { return version_; }
+
+    // Sends METHOD once Ready. ANSWER or REFUSED runs later, from the event
+    // loop, never from inside this call.
+    void Call(const QString& method, const QJsonObject& params, Answer answer = {}, Refusal refused = {});
+    int PendingCalls() const { return int(pending_.size()); }
+
+signals:
+    void Ready();
+    // The connection failed or ended. NOBODY: nothing listens at the address.
+    // INUSE: a browser answered but another session holds it.
+    void Lost(bool nobody, bool inUse, const QString& why);
+    void Event(const QString& method, const QJsonObject& params);
+
+private:
+    struct Pending {
+        Answer answer;
+        Refusal refused;
+    };
+    void Received(const QString& text);
+    void Drop(bool nobody, bool inUse, const QString& why);
+    void Expire(int id);
+
+    QWebSocket socket_;
+    State state_ = State::Closed;
+    QHash<int, Pending> pending_;
+    int nextId_ = 0;
+    int sessionCall_ = 0;
+    int opened_ = 0;  // counts Open calls
+    QString version_;
+};
+
+} // namespace verbolo
