@@ -1,6 +1,7 @@
 #include "common/appmessages.h"
 #include "common/systemlanguage.h"
 #include "observer/observerform.h"
+#include "observer/quitonsignal.h"
 
 #include <QApplication>
 #include <QIcon>
@@ -19,6 +20,9 @@ int main(int argc, char* argv[])
     QApplication::setQuitOnLastWindowClosed(false);
     verbolo::TForm1 form;
     QObject::connect(&form, &verbolo::TForm1::Closed, &app, &QApplication::quit, Qt::QueuedConnection);
+    // Asked to end by the session or a terminal: the window's destructor
+    // still runs and lets go of the browser.
+    verbolo::QuitOnTerminationSignals(&app);
     form.show();
     return app.exec();
 }

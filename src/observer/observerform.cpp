@@ -543,9 +543,8 @@ QString TForm1::BrowserStatus() const
         return QStringLiteral("Watching %1 at %2.").arg(browserList_->BrowserName(), address);
     if (!browserList_->Problem().isEmpty())
         return browserList_->Problem();
-    return QStringLiteral("No web browser answers at %1. Click \"Start web browser\", or set "
-                          "BrowserDevTools in the [Services] section of Verbolo.ini to the address of "
-                          "yours.")
+    return QStringLiteral("No browser answers at %1 (BrowserDevTools in Verbolo.ini). Click \"Start web "
+                          "browser\".")
         .arg(address);
 }
 

@@ -16,6 +16,7 @@
 #include <QAction>
 #include <QComboBox>
 #include <QFile>
+#include <QProcess>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTableWidget>
@@ -88,6 +89,7 @@ private slots:
     void observerWindowDrivesFirefox();
     void browserDrivenElsewhereIsNamed();
     void startFirefoxOnItsProfile();
+    void programEndedBySignalLetsGo();
 
 private:
     FirefoxPeer firefox_;
@@ -225,7 +227,7 @@ void TestFirefoxWindowList::startFirefoxOnItsProfile()
     TForm1& form = *on.form;
     const QString address = QStringLiteral("http://127.0.0.1:%1").arg(port);
     WAIT_FOR(form.StartBrowserButton->isVisible());
-    QVERIFY2(form.StatusText().startsWith(QStringLiteral("No web browser answers at %1.").arg(address)),
+    QVERIFY2(form.StatusText().startsWith(QStringLiteral("No browser answers at %1 (").arg(address)),
              qPrintable(form.StatusText()));
     QVERIFY(form.StatusText().contains(QStringLiteral("BrowserDevTools")));
 
@@ -254,11 +256,45 @@ void TestFirefoxWindowList::startFirefoxOnItsProfile()
     QVERIFY2(second.messages.first().contains(QStringLiteral("same profile"))
                  && second.messages.first().contains(QStringLiteral("BrowserProfile")),
              second.first().constData());
-    QVERIFY2(second.form->StatusText().startsWith(QStringLiteral("No web browser answers")),
+    QVERIFY2(second.form->StatusText().startsWith(QStringLiteral("No browser answers")),
              qPrintable(second.form->StatusText()));
     on.form.reset();
     KillProcess(pid);
     qunsetenv("MOZ_HEADLESS");
+}
+
+void TestFirefoxWindowList::programEndedBySignalLetsGo()
+{
+    // The desktop ends its programs with SIGTERM when the session closes.
+    QTemporaryDir config;
+    QFile ini(config.filePath(QStringLiteral("Verbolo.ini")));
+    QVERIFY(ini.open(QIODevice::WriteOnly));
+    ini.write(QStringLiteral("[Services]\nBrowserDevTools=127.0.0.1:%1\n").arg(firefox_.port()).toUtf8());
+    ini.close();
+    QProcess observer;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), config.path());
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    observer.setProcessEnvironment(env);
+    observer.setProgram(QStringLiteral(VERBOLO_BIN_DIR "/Observer"));
+    observer.setStandardOutputFile(QProcess::nullDevice());
+    observer.setStandardErrorFile(QProcess::nullDevice());
+    observer.start();
+    QVERIFY(observer.waitForStarted());
+    // It holds the browser's session once it watches.
+    const auto observerHolds = [&] {
+        if (!firefox_.holdSession())
+            return true;
+        firefox_.releaseSession();
+        QTest::qWait(300);
+        return false;
+    };
+    WAIT_FOR(observerHolds());
+    observer.terminate();
+    QVERIFY(observer.waitForFinished(10000));
+    QCOMPARE(observer.exitStatus(), QProcess::NormalExit);
+    QVERIFY(firefox_.holdSession());
+    firefox_.releaseSession();
 }
 
 QTEST_MAIN(TestFirefoxWindowList)

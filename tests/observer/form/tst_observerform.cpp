@@ -83,8 +83,8 @@ struct Fixture {
 // What the status line says while nobody answers at ADDRESS.
 static QString NoBrowserAt(const QString& address)
 {
-    return QStringLiteral("No web browser answers at %1. Click \"Start web browser\", or set BrowserDevTools "
-                          "in the [Services] section of Verbolo.ini to the address of yours.").arg(address);
+    return QStringLiteral("No browser answers at %1 (BrowserDevTools in Verbolo.ini). Click \"Start web "
+                          "browser\".").arg(address);
 }
 
 class TestObserverForm : public QObject {

@@ -124,8 +124,12 @@ bool FirefoxPeer::holdSession()
     QUrl socket = address();
     socket.setScheme(QStringLiteral("ws"));
     socket.setPath(QStringLiteral("/session"));
+    QSignalSpy lost(held_, &verbolo::TBiDiConnection::Lost);
     held_->Open(socket);
-    return ready.wait(15000);
+    QDeadlineTimer deadline(15000);
+    while (ready.isEmpty() && lost.isEmpty() && !deadline.hasExpired())
+        ready.wait(100);
+    return !ready.isEmpty();
 }
 
 void FirefoxPeer::releaseSession()

@@ -35,7 +35,8 @@ public:
     QString profile() const { return profile_.path(); }
     QUrl address() const { return QUrl(QStringLiteral("http://127.0.0.1:%1").arg(port_)); }
 
-    // Takes the browser's session and keeps it until released.
+    // Takes the browser's session and keeps it until released; false at
+    // once when someone else holds it.
     bool holdSession();
     void releaseSession();
 

@@ -136,9 +136,10 @@ void TFirefoxWindowList::Connected()
 void TFirefoxWindowList::ConnectionLost(bool nobody, bool inUse, const QString& why)
 {
     titleAsked_.clear();
-    const QString busy = QStringLiteral("Firefox at %1 is driven by another program already (%2); it "
-                                        "takes one at a time. Close that program, or restart Firefox.")
-                             .arg(address_.toString(), why);
+    Q_UNUSED(why);
+    const QString busy = QStringLiteral("Firefox at %1 is driven by another program already: close "
+                                        "that program, or restart Firefox.")
+                             .arg(address_.toString());
     // Asked again and again while it stays so, the list backs off.
     const bool refusedBefore = inUse && problem_ == busy;
     if (inUse) {
