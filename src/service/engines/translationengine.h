@@ -89,12 +89,25 @@ public:
     virtual void translate(TranslationCall call, TranslationDone done) = 0;
 };
 
+// A direction the service can translate now: the languages it passes
+// through and the engines that take its steps, by their labels.
+struct ReachableDirection {
+    QString source;
+    QString target;
+    QStringList languages;  // source, pivots, target
+    QStringList engines;    // one label per engine used, in order
+};
+
 // What the handlers ask: whether a direction can be translated at all, and
 // its translation.
 class Translator {
 public:
     virtual ~Translator() = default;
     virtual bool canTranslate(const QString& source, const QString& target) const = 0;
+    // Why SOURCE to TARGET cannot be translated, in words for the user.
+    virtual QString notAvailable(const QString& source, const QString& target) const;
+    // Every direction among the ten languages that can be translated now.
+    virtual QList<ReachableDirection> reachableDirections() const { return {}; }
     // Calls DONE once, on any thread; never blocks. Thread-safe.
     virtual void translate(const QString& source, const QString& target, const QString& text, TextFormat format,
                            CancelTokenPtr cancel, TranslationDone done) = 0;

@@ -1,5 +1,7 @@
 #include "service/http/serviceserver.h"
 
+#include "service/engines/pairlisting.h"
+
 #include <QDateTime>
 #include <QPointer>
 #include <QTcpSocket>
@@ -214,6 +216,14 @@ void ServiceServer::dispatch(const HttpRequestData& data, const Done& answer)
         }
         const CancelTokenPtr cancel = CancelWhenGone(data.client, &done);
         m_sites.handle(*site, data.host, cancel, done, data.client);
+        return;
+    }
+    if (data.path == u"/pairs" && get) {
+        HttpReply reply;
+        reply.contentType = "application/json";
+        reply.body = PairListJson(m_translator);
+        reply.headers.append(qMakePair(QByteArray("Cache-Control"), QByteArray("no-store")));
+        done(reply);
         return;
     }
     if (data.path == u"/" && data.rawQuery.isEmpty() && get) {

@@ -106,7 +106,7 @@ void TextServiceHandler::call(const TextServiceDefinition& service, const HttpRe
                                 .arg(text.size())
                                 .arg(MaxTextLength));
         if (!m_translator.canTranslate(source, target))
-            throw SoapFault(QStringLiteral("Server"), NotAvailableMessage(source, target));
+            throw SoapFault(QStringLiteral("Server"), m_translator.notAvailable(source, target));
 
         const TextServiceDefinition* s = &service;
         const qsizetype length = text.size();

@@ -43,8 +43,15 @@ private slots:
         QTest::newRow("direct before pivot") << both << pivots << "fr" << "en" << 1 << QStringList{"fr", "en"};
         QTest::newRow("first engine's pivot") << both << pivots << "pt" << "fr" << 0 << QStringList{"pt", "es", "fr"};
         QTest::newRow("second engine's pivot") << both << pivots << "de" << "ja" << 1 << QStringList{"de", "en", "ja"};
-        // Halves on two different engines are no route.
-        QTest::newRow("halves on two engines") << both << pivots << "pt" << "de" << -1 << QStringList{};
+        // Halves on two engines meet at English: the first engine's half
+        // through its own pivot, the second's direct.
+        QTest::newRow("halves on two engines") << both << pivots << "pt" << "de" << 0
+                                               << QStringList{"pt", "es", "en", "de"};
+        QTest::newRow("second engine first") << both << pivots << "ja" << "it" << 1
+                                             << QStringList{"ja", "en", "es", "it"};
+        // Where English joins nothing, another shared language does.
+        QTest::newRow("meet at Spanish") << QList<QStringList>{{"fr>es"}, {"es>it"}} << QStringList{"", ""} << "fr"
+                                         << "it" << 0 << QStringList{"fr", "es", "it"};
         QTest::newRow("none") << both << pivots << "ko" << "en" << -1 << QStringList{};
         QTest::newRow("order decides") << QList<QStringList>{libre, {"fr>en"}} << QStringList{"en", "es"} << "fr" << "en"
                                        << 0 << QStringList{"fr", "en"};
@@ -66,6 +73,16 @@ private slots:
                                         [&](int i, const QString& s, const QString& t) { return e.offers(i, s, t); });
         QCOMPARE(r.engine, engine);
         QCOMPARE(r.languages, languages);
+        // The legs join up to the whole route.
+        QStringList joined;
+        for (const RouteLeg& leg : r.legs) {
+            QVERIFY(joined.isEmpty() || joined.last() == leg.languages.first());
+            joined += joined.isEmpty() ? leg.languages : leg.languages.mid(1);
+            QVERIFY(leg.languages.size() == 2 ? e.offers(leg.engine, leg.languages[0], leg.languages[1])
+                                              : e.offers(leg.engine, leg.languages[0], leg.languages[1])
+                                                    && e.offers(leg.engine, leg.languages[1], leg.languages[2]));
+        }
+        QCOMPARE(joined, languages);
     }
 
     void settings_data()

@@ -171,8 +171,11 @@ private slots:
         QCOMPARE(call("en_es", QStringLiteral("The cat."), &status),
                  QStringLiteral("The APy server \"apy\" at %1 could not be reached: it refused the connection.")
                      .arg(m_apy.url()));
-        // A direction none offers keeps its fault.
-        QCOMPARE(call("fr_ko", QStringLiteral("Le chat.")), QStringLiteral("Translation from French to Korean is not available"));
+        // French to Korean goes to English on the APy server and on through
+        // the LibreTranslate server: the fault names the half that failed.
+        QCOMPARE(call("fr_ko", QStringLiteral("Le chat.")),
+                 QStringLiteral("The APy server \"apy\" at %1 could not be reached: it refused the connection.")
+                     .arg(m_apy.url()));
     }
 
     // One call takes at most 100000 characters.

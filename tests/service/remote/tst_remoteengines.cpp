@@ -8,6 +8,11 @@
 #include "service/engines/apyengine.h"
 #include "service/engines/enginerouter.h"
 #include "service/engines/libretranslateengine.h"
+#include "service/http/serviceserver.h"
+
+#include <QJsonObject>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -176,6 +181,80 @@ private slots:
         cancel->cancel();
         QVERIFY(QTest::qWaitFor([&] { return slowDone; }, 5000));
         QCOMPARE(slow.error, CancelledMessage());
+    }
+
+    // French to German: the local engine to English (through Spanish), the
+    // LibreTranslate server from English; the service lists the direction
+    // with both engines. Without the server the fault names the half that
+    // is missing.
+    void pivotsAcrossEngines()
+    {
+        EngineRouter router = Router(std::make_unique<ApertiumEngine>(),
+                                     std::make_unique<LibreTranslateEngine>(Settings(m_peer.url())));
+        const EngineRoute route = router.route(QStringLiteral("fr"), QStringLiteral("de"));
+        QCOMPARE(route.languages, (QStringList{"fr", "es", "en", "de"}));
+        QCOMPARE(route.legs.size(), 2);
+        QCOMPARE(route.legs[1].languages, (QStringList{"en", "de"}));
+        const QString english =
+            TranslateAndWait(router, QStringLiteral("fr"), QStringLiteral("en"), QStringLiteral("Le chat noir.")).text;
+        QCOMPARE(english, QStringLiteral("The black cat."));
+        const TranslationResult german =
+            TranslateAndWait(router, QStringLiteral("fr"), QStringLiteral("de"), QStringLiteral("Le chat noir."));
+        QVERIFY2(german.ok(), qPrintable(german.error));
+        QCOMPARE(german.text, LibreTranslatePeer::Translation(english, QStringLiteral("en"), QStringLiteral("de")));
+        QCOMPARE(m_peer.lastRequest().value(QStringLiteral("q")).toString(), english);
+
+        // GET /pairs of the running service.
+        ServiceServer server(router);
+        server.setLog([](const QString&) {});
+        QString error;
+        QVERIFY2(server.listenOnLoopback(0, &error), qPrintable(error));
+        QNetworkAccessManager network;
+        QNetworkReply* reply =
+            network.get(QNetworkRequest(QUrl(QStringLiteral("http://127.0.0.1:%1/pairs").arg(server.port()))));
+        QVERIFY(QTest::qWaitFor([reply] { return reply->isFinished(); }, 10000));
+        QCOMPARE(reply->error(), QNetworkReply::NoError);
+        QCOMPARE(reply->header(QNetworkRequest::ContentTypeHeader).toString(), QStringLiteral("application/json"));
+        QVERIFY(!reply->hasRawHeader("Access-Control-Allow-Origin"));
+        const QJsonArray pairs = QJsonDocument::fromJson(reply->readAll()).object().value(QStringLiteral("pairs")).toArray();
+        reply->deleteLater();
+        QJsonObject frDe;
+        QStringList directions;
+        for (const QJsonValue& v : pairs) {
+            const QJsonObject o = v.toObject();
+            directions << o.value(QStringLiteral("source")).toString() + u'>' + o.value(QStringLiteral("target")).toString();
+            if (directions.last() == QLatin1String("fr>de"))
+                frDe = o;
+        }
+        QCOMPARE(frDe.value(QStringLiteral("languages")).toArray(), QJsonArray({"fr", "es", "en", "de"}));
+        const QJsonArray engines = frDe.value(QStringLiteral("engines")).toArray();
+        QCOMPARE(engines.size(), 2);
+        QCOMPARE(engines[0].toString(), router.engines()[0]->label());
+        QCOMPARE(engines[1].toString(), router.engines()[1]->label());
+        QVERIFY(directions.contains(QStringLiteral("ja>pt")));   // the server to English, the local engine on
+        QVERIFY(!directions.contains(QStringLiteral("ru>fr")) == !router.canTranslate("ru", "fr"));
+        QVERIFY(!directions.contains(QStringLiteral("fr>fr")));
+        server.finishWork();
+
+        // The local engine alone: which half is missing.
+        EngineRouter local = Router(std::make_unique<ApertiumEngine>());
+        struct Case {
+            const char* source;
+            const char* target;
+            const char* message;
+        };
+        for (const Case& c : {
+                 Case{"fr", "de", "Translation from French to German is not available: no engine translates "
+                                  "English to German here"},
+                 Case{"de", "fr", "Translation from German to French is not available: no engine translates "
+                                  "German to English here"},
+                 Case{"en", "de", "Translation from English to German is not available"},
+                 Case{"de", "ja", "Translation from German to Japanese is not available"},
+             }) {
+            QCOMPARE(local.notAvailable(c.source, c.target), QString::fromLatin1(c.message));
+            QCOMPARE(TranslateAndWait(local, c.source, c.target, QStringLiteral("x")).error,
+                     QString::fromLatin1(c.message));
+        }
     }
 
     // APy's list: ISO 639-3 codes, a plain pair before its variant, other
