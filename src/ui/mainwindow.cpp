@@ -2,6 +2,7 @@
 
 #include "core/installlanguage.h"
 #include "core/languages.h"
+#include "core/servicepairs.h"
 #include "ui/captions/captionfit.h"
 #include "ui/frame/mainmenus.h"
 #include "ui/frame/maintoolbar.h"
@@ -174,6 +175,7 @@ void TfrmMain::FormCreate()
         interfaceLanguage_ = QStringLiteral("Chinois");
 
     SetStatus(QStringLiteral("Ready."));
+    followTextService();
 
     // Apply the interface language; any other name keeps the design texts,
     // which then have to fit their 48-pixel buttons as well.
@@ -231,8 +233,11 @@ void TfrmMain::Exit1Click() { close(); }
 
 void TfrmMain::changeEvent(QEvent* event)
 {
-    if (event->type() == QEvent::ActivationChange && isActiveWindow())
+    if (event->type() == QEvent::ActivationChange && isActiveWindow()) {
         update();
+        if (servicePairs_)
+            servicePairs_->refresh();
+    }
     QMainWindow::changeEvent(event);
 }
 
@@ -274,12 +279,15 @@ void TfrmMain::CB1Select()
 {
     sourceLanguage_ = NameToCode(cb1_->currentText());
     sourceNote_->dismiss();
+    markTargets();
+    tellMissingPair();
 }
 
 void TfrmMain::CB2Select()
 {
     targetLanguage_ = NameToCode(cb2_->currentText());
     webView_->targetLanguageChosen(targetLanguage_);
+    tellMissingPair();
 }
 
 void TfrmMain::SetBtnClick()
@@ -290,6 +298,7 @@ void TfrmMain::SetBtnClick()
     const QString shownTarget = cb2_->currentText();
     cb1_->setCurrentIndex(NameToIndex(shownTarget));
     cb2_->setCurrentIndex(NameToIndex(shownSource));
+    markTargets();
 }
 
 // ---------------------------------------------------------------------------

@@ -7,7 +7,8 @@
 // the toolbar and the menus. The wiring of the controls and the Server menu
 // live in mainwindow_wiring.cpp; the options, interface-language, about and
 // help commands in mainwindow_interface.cpp; the kept translations, Copy
-// Translation and the note on the source language in mainwindow_history.cpp.
+// Translation, the note on the source language and the muted targets that
+// the text service cannot reach in mainwindow_history.cpp.
 
 #include "core/inifile.h"
 #include "core/services.h"
@@ -30,6 +31,7 @@ class HistoryKeeper;
 class HistoryWindow;
 class LocalServiceStarter;
 class MainToolbar;
+class ServicePairsWatcher;
 class SourceLanguageNote;
 struct EndedTranslation;
 struct HistoryEntry;
@@ -68,6 +70,8 @@ public:
     HistoryKeeper& history() const { return *history_; }
     SourceLanguageNote& sourceNote() const { return *sourceNote_; }
     HistoryWindow* historyWindow() const { return historyWindow_; }  // null until first shown
+    // What the selected text service can translate, as far as it says.
+    ServicePairsWatcher& servicePairs() const { return *servicePairs_; }
 
     void SetStatus(const QString& text);
     QString StatusText() const;
@@ -156,6 +160,9 @@ private:
     void keepTranslation(const EndedTranslation& translation);
     void putBack(const HistoryEntry& entry);
     void chooseSource(const QString& code);
+    void followTextService();   // the pairs of the selected text service
+    void markTargets();         // mutes the targets the source cannot reach
+    void tellMissingPair();     // the status line names what the chosen pair lacks
     QAction* entry(const char* name) const;      // a menu entry by its name
     QToolButton* button(const char* name) const; // a toolbar button by its name
 
@@ -186,6 +193,7 @@ private:
     HistoryKeeper* history_ = nullptr;
     HistoryWindow* historyWindow_ = nullptr;
     SourceLanguageNote* sourceNote_ = nullptr;
+    ServicePairsWatcher* servicePairs_ = nullptr;
     int interfaceColumn_ = 0;
 };
 

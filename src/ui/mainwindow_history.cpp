@@ -1,6 +1,7 @@
 #include "ui/mainwindow.h"
 
 #include "core/languages.h"
+#include "core/servicepairs.h"
 #include "ui/captions/addedcaptions.h"
 #include "ui/frame/mainmenus.h"
 #include "ui/history/historykeeper.h"
@@ -17,9 +18,11 @@
 #include <QStatusBar>
 #include <QTextCursor>
 #include <QTextEdit>
+#include <QTimer>
 #include <QUrl>
 
-// The kept translations, Copy Translation and the note on the source language.
+// The kept translations, Copy Translation, the note on the source language
+// and the targets the text service cannot reach.
 namespace verbolo {
 
 namespace {
@@ -60,6 +63,50 @@ void TfrmMain::createAdditions()
     connect(translator_, &TranslateCommand::translationEnded, this, &TfrmMain::keepTranslation);
     connect(entry("History1"), &QAction::triggered, this, &TfrmMain::History1Click);
     connect(entry("CopyTranslation1"), &QAction::triggered, this, &TfrmMain::CopyTranslation1Click);
+
+    // The lists follow what the service can translate: asked again now and
+    // then, when the window comes to the front and after each run.
+    servicePairs_ = new ServicePairsWatcher(this);
+    connect(servicePairs_, &ServicePairsWatcher::changed, this, &TfrmMain::markTargets);
+    auto* again = new QTimer(this);
+    again->setInterval(30000);
+    connect(again, &QTimer::timeout, servicePairs_, &ServicePairsWatcher::refresh);
+    again->start();
+    connect(translator_, &TranslateCommand::runningChanged, servicePairs_, [this](bool running) {
+        if (!running)
+            servicePairs_->refresh();
+    });
+}
+
+void TfrmMain::followTextService()
+{
+    if (servicePairs_)
+        servicePairs_->setDescriptionUrl(services_.textServiceUrl(TextServerNumber(textServer_)));
+}
+
+void TfrmMain::markTargets()
+{
+    const ReachablePairs& pairs = servicePairs_->pairs();
+    const QBrush muted = palette().brush(QPalette::Disabled, QPalette::Text);
+    const QString why = AddedText("PairMuted", InterfaceLanguageId(interfaceColumn_)).arg(CodeToName(sourceLanguage_));
+    for (int i = 0; i < LanguageCount; ++i) {
+        const bool reachable = CodeToIndex(sourceLanguage_) < 0 || pairs.reachable(sourceLanguage_, LanguageCodes().at(i));
+        cb2_->setItemData(i, reachable ? QVariant() : QVariant(muted), Qt::ForegroundRole);
+        cb2_->setItemData(i, reachable ? QVariant() : QVariant(why), Qt::ToolTipRole);
+    }
+}
+
+void TfrmMain::tellMissingPair()
+{
+    const ReachablePairs& pairs = servicePairs_->pairs();
+    if (CodeToIndex(sourceLanguage_) < 0 || CodeToIndex(targetLanguage_) < 0
+        || pairs.reachable(sourceLanguage_, targetLanguage_))
+        return;
+    const auto language = InterfaceLanguageId(interfaceColumn_);
+    const QPair<QString, QString> missing = pairs.missingHalf(sourceLanguage_, targetLanguage_);
+    const QString reason =
+        AddedText("PairMissingReason", language).arg(CodeToName(missing.first), CodeToName(missing.second));
+    SetStatus(AddedText("PairMissing", language).arg(CodeToName(sourceLanguage_), CodeToName(targetLanguage_), reason));
 }
 
 int TfrmMain::interfaceColumn() const { return interfaceColumn_; }
@@ -97,6 +144,7 @@ void TfrmMain::putBack(const HistoryEntry& entry)
         CB2Select();
     }
     sourceNote_->dismiss();
+    markTargets();
     panes_->source()->setFocus();
 }
 

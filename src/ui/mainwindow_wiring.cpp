@@ -23,6 +23,7 @@ void TfrmMain::checkTextServer(TextServer server)
     textServer_ = server;
     for (const ServerMenuEntry& row : ServerMenuEntries)
         entry(row.name)->setChecked(row.server == server);
+    followTextService();
 }
 
 void TfrmMain::XMethodMenuClick() { checkTextServer(ServerMenuEntries[0].server); }

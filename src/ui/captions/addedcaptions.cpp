@@ -9,8 +9,7 @@ namespace verbolo {
 namespace {
 
 // Columns: English, French, Spanish, German, Italian, Portuguese, Japanese,
-// Chinese. Where a column repeats the English text, no translation was at
-// hand.
+// Chinese. An empty cell takes the English text: no translation was at hand.
 constexpr CaptionRow kRows[] = {
     // Edit and Preference menu entries
     {"CopyTranslation1",
@@ -61,14 +60,17 @@ constexpr CaptionRow kRows[] = {
 
     // The status line's note on a direction that cannot be translated
     {"PairMissing",
-     {"%1 to %2 cannot be translated here: %3. Add an engine under Preference, Translation Engines.",
-      "%1 vers %2 ne peut pas être traduit ici : %3. Ajoutez un moteur dans Préférences, Moteurs de traduction.",
-      "%1 to %2 cannot be translated here: %3. Add an engine under Preference, Translation Engines.",
-      "%1 to %2 cannot be translated here: %3. Add an engine under Preference, Translation Engines.",
-      "%1 to %2 cannot be translated here: %3. Add an engine under Preference, Translation Engines.",
-      "%1 to %2 cannot be translated here: %3. Add an engine under Preference, Translation Engines.",
-      "%1 to %2 cannot be translated here: %3. Add an engine under Preference, Translation Engines.",
-      "%1 to %2 cannot be translated here: %3. Add an engine under Preference, Translation Engines."}},
+     {"%1 to %2 cannot be translated here: %3. To add an engine, name an APy or LibreTranslate server in "
+      "VerboloService.ini ([Engines] Order, then Type and Url in its section).",
+      "%1 vers %2 ne peut pas être traduit ici : %3. Pour ajouter un moteur, nommez un serveur APy ou LibreTranslate "
+      "dans VerboloService.ini ([Engines] Order, puis Type et Url dans sa section).",
+      nullptr, nullptr, nullptr, nullptr, nullptr, nullptr}},
+    {"PairMissingReason",
+     {"no engine translates %1 to %2", "aucun moteur ne traduit de %1 vers %2", nullptr, nullptr, nullptr, nullptr,
+      nullptr, nullptr}},
+    {"PairMuted",
+     {"Cannot be translated from %1 here", "Ne peut pas être traduit depuis %1 ici", nullptr, nullptr, nullptr,
+      nullptr, nullptr, nullptr}},
 };
 
 } // namespace

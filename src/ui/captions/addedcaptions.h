@@ -5,7 +5,7 @@
 // directions that cannot be translated. One row per text, keyed by the
 // control's objectName() or by the text's own name, one column per interface
 // language, as in the main caption table; a language with no translation at
-// hand repeats the English text. Texts with %1, %2 are filled in by the
+// hand has an empty cell and shows the English text. Texts with %1, %2 are filled in by the
 // caller.
 
 #include "ui/captions/captiontable.h"
@@ -22,7 +22,8 @@ std::span<const CaptionRow> AddedCaptionTable();
 // null QString when KEY has no row).
 QString AddedText(const char* key, InterfaceLanguageId language);
 
-// Sets the text of every control of ROOT that the table names; controls
+// Sets the text of every control of ROOT that the table names (a window
+// named by a row takes the text as its title); controls
 // ROOT lacks are passed over.
 void ApplyAddedCaptions(QWidget* root, InterfaceLanguageId language);
 
