@@ -70,7 +70,7 @@ bool MakeRequestData(const ParsedRequest& request, HttpRequestData* data)
         normal.setQuery(QString::fromUtf8(query));
         data->rawQuery = normal.query(QUrl::FullyEncoded).toLatin1();
     }
-    data->host = request.header("host");
+    data->host = request.host();
     data->hasSoapAction = request.hasHeader("soapaction");
     data->soapAction = request.header("soapaction");
     data->userAgent = request.header("user-agent");
@@ -111,6 +111,8 @@ HttpConnection::HttpConnection(QTcpSocket* socket, const HttpLimits& limits, Bod
         touch();
         if (m_closeWhenWritten && m_socket->bytesToWrite() == 0)
             halfClose();
+        else if (m_state == State::Open && !backlogged())
+            resumeLater();  // the client takes its answers again
     });
     connect(m_socket, &QTcpSocket::errorOccurred, this, [this](QAbstractSocket::SocketError error) {
         // The end of what the client sends is reported as a disconnection
@@ -120,6 +122,7 @@ HttpConnection::HttpConnection(QTcpSocket* socket, const HttpLimits& limits, Bod
     });
     connect(m_socket, &QTcpSocket::disconnected, this, [this] { onGone(); });
     touch();
+    m_opened = m_lastActivity;
     // What came with the connection is read once the server holds it.
     QMetaObject::invokeMethod(this, &HttpConnection::readSome, Qt::QueuedConnection);
 }
@@ -152,7 +155,7 @@ void HttpConnection::readSome()
             m_socket->skip(m_socket->bytesAvailable());
         return;
     }
-    while (m_state == State::Open && !pipelineFull() && m_socket->bytesAvailable() > 0) {
+    while (m_state == State::Open && !pipelineFull() && !backlogged() && m_socket->bytesAvailable() > 0) {
         m_parser.append(m_socket->read(ReadChunk));
         touch();
         process();
@@ -177,7 +180,7 @@ void HttpConnection::process()
     if (m_inProcess)
         return;
     m_inProcess = true;
-    while (m_state == State::Open && !pipelineFull()) {
+    while (m_state == State::Open && !pipelineFull() && !backlogged()) {
         const HttpRequestParser::Step step = m_parser.parse();
         if (step == HttpRequestParser::Step::HeadReady) {
             if (!checkHead())
@@ -198,6 +201,7 @@ void HttpConnection::process()
         m_requestTimer.stop();
         m_headMethod.clear();
         m_headPath.clear();
+        ++m_requests;
         dispatch(m_parser.takeRequest());
     }
     m_inProcess = false;
@@ -332,18 +336,29 @@ void HttpConnection::flush()
         return;
     }
     // Room in the pipeline again: go on with what the client has sent.
-    if (m_state == State::Open && !pipelineFull() && !m_resumeQueued) {
-        m_resumeQueued = true;
-        QMetaObject::invokeMethod(
-            this,
-            [this] {
-                m_resumeQueued = false;
-                process();
-                readSome();
-            },
-            Qt::QueuedConnection);
-    }
+    if (m_state == State::Open && !pipelineFull())
+        resumeLater();
     updateTimers();
+}
+
+bool HttpConnection::backlogged() const
+{
+    return m_socket->bytesToWrite() >= m_limits.maxUnsentBytes;
+}
+
+void HttpConnection::resumeLater()
+{
+    if (m_resumeQueued)
+        return;
+    m_resumeQueued = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            m_resumeQueued = false;
+            process();
+            readSome();
+        },
+        Qt::QueuedConnection);
 }
 
 void HttpConnection::write(const Exchange& e)
@@ -397,13 +412,36 @@ void HttpConnection::halfClose()
     m_lingerTimer.start();
 }
 
+HttpConnection::Yield HttpConnection::yieldRank() const
+{
+    if (m_state != State::Open)
+        return m_exchanges.empty() ? Yield::Closing : Yield::Never;
+    if (!m_exchanges.empty())
+        return Yield::Never;
+    // Bytes that have come after a whole request, not read yet: the start
+    // of the next request, about to be served.
+    if (!m_parser.inRequest() && hasUnreadBytes())
+        return Yield::Never;
+    return m_requests == 0 ? Yield::NoRequestYet : Yield::BetweenRequests;
+}
+
+bool HttpConnection::hasUnreadBytes() const
+{
+    char c = 0;
+    const qintptr fd = m_socket->socketDescriptor();
+    return m_socket->bytesAvailable() > 0 || (fd >= 0 && ::recv(int(fd), &c, 1, MSG_PEEK | MSG_DONTWAIT) > 0);
+}
+
+qint64 HttpConnection::yieldOrder() const
+{
+    return yieldRank() == Yield::NoRequestYet ? m_opened : m_lastActivity;
+}
+
 void HttpConnection::evict()
 {
     // Part of a request in, or still in the system (not read yet).
-    char c = 0;
     const qintptr fd = m_socket->socketDescriptor();
-    const bool sentSomething = m_parser.inRequest() || m_socket->bytesAvailable() > 0
-        || (fd >= 0 && ::recv(int(fd), &c, 1, MSG_PEEK | MSG_DONTWAIT) > 0);
+    const bool sentSomething = m_parser.inRequest() || hasUnreadBytes();
     if (m_state == State::Open && sentSomething) {
         const QByteArray body = "The service has too many open connections; send the request again.\n";
         m_socket->write("HTTP/1.1 503 Service Unavailable\r\nContent-Type: text/plain; charset=utf-8\r\nContent-Length: "
@@ -433,7 +471,7 @@ void HttpConnection::onGone()
 
 void HttpConnection::updateTimers()
 {
-    if (m_state == State::Open && !pipelineFull() && m_parser.inRequest()) {
+    if (m_state == State::Open && !pipelineFull() && !backlogged() && m_parser.inRequest()) {
         if (!m_requestTimer.isActive())
             m_requestTimer.start();
     } else {

@@ -6,7 +6,9 @@
 // the order of the requests, whatever order they are ready in. Closes after
 // an answer when the client asks for it (Connection: close, HTTP/1.0
 // without keep-alive) or after a refusal, cuts off a request that does not
-// arrive whole in time (408), and closes a connection left idle.
+// arrive whole in time (408), and closes a connection left idle. While the
+// answers a client has not taken pass maxUnsentBytes, nothing more of what
+// it sends is read.
 
 #include "service/http/httpexchange.h"
 #include "service/http/httprequestparser.h"
@@ -71,6 +73,16 @@ public:
     bool isIdle() const { return m_exchanges.empty(); }
     // When bytes last came in or went out.
     qint64 lastActivity() const { return m_lastActivity; }
+
+    // How readily the connection gives way when another must be let in,
+    // lowest first: one that is closing, then one that has not sent a whole
+    // request yet (the longest open first), then one idle between requests
+    // (the longest idle first). One with a request in work, or whose next
+    // request has begun to arrive and is not read yet, never does.
+    enum class Yield { Closing, NoRequestYet, BetweenRequests, Never };
+    Yield yieldRank() const;
+    // Within a rank, the smaller goes first.
+    qint64 yieldOrder() const;
     // Drops the connection to make room for another: a request partway in
     // is answered 503 first.
     void evict();
@@ -108,6 +120,12 @@ private:
     void touch();
     void idleTimeout();
     bool pipelineFull() const { return qsizetype(m_exchanges.size()) >= m_limits.maxPipelined; }
+    // Whether the answers the client has not taken yet are past the limit.
+    bool backlogged() const;
+    // Whether bytes have come that are not read yet.
+    bool hasUnreadBytes() const;
+    // Reads on later, from where the parser stopped.
+    void resumeLater();
     // Takes body bytes for the request being read from the budget; false when there are none.
     bool reserveBody(qint64 bytes);
 
@@ -132,6 +150,8 @@ private:
     QTimer m_idleTimer;
     QTimer m_lingerTimer;
     qint64 m_lastActivity = 0;
+    qint64 m_opened = 0;
+    int m_requests = 0;  // whole requests read
 };
 
 } // namespace verbolo::service

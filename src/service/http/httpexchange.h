@@ -52,7 +52,7 @@ struct HttpRequestData {
     QByteArray method;    // "GET", "POST" ...
     QString path;         // decoded path, "/sd/BabelFishService.wsdl"
     QByteArray rawQuery;  // the query exactly as sent, without "?"
-    QByteArray host;      // the Host header, already checked
+    QByteArray host;      // the host asked for (target's authority, else Host), already checked
     QByteArray soapAction;
     bool hasSoapAction = false;
     QByteArray userAgent;

@@ -1,5 +1,8 @@
 #include "service/http/httprequestparser.h"
 
+#include <algorithm>
+#include <cctype>
+
 namespace verbolo::service {
 
 namespace {
@@ -56,6 +59,26 @@ QByteArray ParsedRequest::header(const QByteArray& name) const
     return {};
 }
 
+QByteArray ParsedRequest::host() const
+{
+    for (const char* const s : {"http://", "https://"}) {
+        const QByteArray scheme(s);
+        if (target.size() > scheme.size() && target.left(scheme.size()).toLower() == scheme) {
+            const QByteArray rest = target.mid(scheme.size());
+            qsizetype end = rest.size();
+            for (const char c : {'/', '?', '#'}) {
+                const qsizetype at = rest.indexOf(c);
+                if (at >= 0 && at < end)
+                    end = at;
+            }
+            const QByteArray authority = rest.left(end);
+            // Without the user information, which names no host.
+            return authority.mid(authority.lastIndexOf('@') + 1);
+        }
+    }
+    return header("host");
+}
+
 bool ParsedRequest::hasHeader(const QByteArray& name) const
 {
     for (const auto& h : headers) {
@@ -105,6 +128,7 @@ HttpRequestParser::Step HttpRequestParser::fail(int status, const QString& text)
     m_errorText = text;
     m_buffer.clear();
     m_pos = 0;
+    m_headScanned = 0;
     m_request = {};
     return Step::Failed;
 }
@@ -114,8 +138,10 @@ void HttpRequestParser::compact()
     if (m_pos == m_buffer.size()) {
         m_buffer.clear();
         m_pos = 0;
+        m_headScanned = 0;
     } else if (m_pos > 64 * 1024) {
         m_buffer.remove(0, m_pos);
+        m_headScanned = std::max<qsizetype>(0, m_headScanned - m_pos);
         m_pos = 0;
     }
 }
@@ -172,10 +198,17 @@ HttpRequestParser::Step HttpRequestParser::parse()
                 step = Step::NeedMore;
                 break;
             }
-            const QByteArray digits = line.split(';').first().trimmed();
-            bool ok = !digits.isEmpty() && digits.size() <= 15;
+            // chunk-size = 1*HEXDIG, then nothing, or blanks and ";" before an extension.
+            qsizetype digitCount = 0;
+            while (digitCount < line.size() && std::isxdigit(uchar(line.at(digitCount))))
+                ++digitCount;
+            const QByteArray digits = line.left(digitCount);
+            qsizetype rest = digitCount;
+            while (rest < line.size() && (line.at(rest) == ' ' || line.at(rest) == '\t'))
+                ++rest;
+            bool ok = digitCount > 0 && digitCount <= 15 && (rest == line.size() ? rest == digitCount : line.at(rest) == ';');
             const qint64 size = ok ? digits.toLongLong(&ok, 16) : 0;
-            if (!ok || size < 0 || digits.startsWith('-') || digits.startsWith('+'))
+            if (!ok || size < 0)
                 return fail(400, QStringLiteral("The request is not valid HTTP: a chunk size is not a hexadecimal number."));
             if (size == 0) {
                 m_phase = Phase::Trailer;
@@ -213,6 +246,9 @@ HttpRequestParser::Step HttpRequestParser::parse()
                 break;
             }
             m_trailerBytes += m_pos - before;
+            if (line.contains('\r') || line.contains('\0'))
+                return fail(400, QStringLiteral("The request is not valid HTTP: a trailer field holds a carriage return "
+                                                "or a NUL."));
             if (m_trailerBytes > m_limits.maxHeadBytes)
                 return fail(431, QStringLiteral("The request's trailer fields are larger than %1.")
                                      .arg(SizeInWords(m_limits.maxHeadBytes)));
@@ -232,11 +268,15 @@ HttpRequestParser::Step HttpRequestParser::readHead()
     // Empty lines before a request are passed over.
     while (m_pos < m_buffer.size() && (m_buffer.at(m_pos) == '\r' || m_buffer.at(m_pos) == '\n'))
         ++m_pos;
+    // The search for the empty line goes on where it stopped: at the last
+    // line end that could not be judged yet, or the first byte not seen.
     qsizetype end = -1;
-    for (qsizetype i = m_pos;;) {
+    for (qsizetype i = std::max(m_pos, m_headScanned);;) {
         const qsizetype nl = m_buffer.indexOf('\n', i);
-        if (nl < 0)
+        if (nl < 0) {
+            m_headScanned = m_buffer.size();
             break;
+        }
         const qsizetype next = nl + 1;
         if (next < m_buffer.size() && m_buffer.at(next) == '\n') {
             end = next + 1;
@@ -244,6 +284,10 @@ HttpRequestParser::Step HttpRequestParser::readHead()
         }
         if (next + 1 < m_buffer.size() && m_buffer.at(next) == '\r' && m_buffer.at(next + 1) == '\n') {
             end = next + 2;
+            break;
+        }
+        if (next + 1 >= m_buffer.size()) {
+            m_headScanned = nl;  // what follows this line end is still to come
             break;
         }
         i = next;
@@ -256,13 +300,19 @@ HttpRequestParser::Step HttpRequestParser::readHead()
 
     QList<QByteArray> lines = m_buffer.mid(m_pos, end - m_pos).split('\n');
     m_pos = end;
+    m_headScanned = 0;
+    const QString notHttp = QStringLiteral("The request is not valid HTTP: %1.");
     for (QByteArray& l : lines) {
         if (l.endsWith('\r'))
             l.chop(1);
+        // A carriage return ends a line or nothing: one on its own is refused,
+        // as is a NUL, never taken into a value.
+        if (l.contains('\r') || l.contains('\0'))
+            return fail(400, notHttp.arg(QStringLiteral("its head holds a carriage return not followed by a line feed, "
+                                                        "or a NUL")));
     }
     while (!lines.isEmpty() && lines.last().isEmpty())
         lines.removeLast();
-    const QString notHttp = QStringLiteral("The request is not valid HTTP: %1.");
     if (lines.isEmpty())
         return fail(400, notHttp.arg(QStringLiteral("it has no request line")));
     const QList<QByteArray> parts = lines.first().split(' ');

@@ -5,7 +5,11 @@
 // another in the same bytes (pipelining); each is handed out whole, in order.
 // The head of a request is handed out on its own first, so that the caller
 // can refuse it before its body is read; a head or body past the limits, or
-// bytes that are not HTTP, stop the parser with the status to answer.
+// bytes that are not HTTP, stop the parser with the status to answer. The
+// framing is read strictly, as the HTTP/1.1 message syntax has it (a chunk
+// size is hexadecimal digits and nothing else, a carriage return only ends
+// a line), so that no peer can read a request's bounds differently. Each
+// byte of a head is looked at once however the head arrives.
 
 #include <QByteArray>
 #include <QList>
@@ -27,6 +31,10 @@ struct ParsedRequest {
     QList<QPair<QByteArray, QByteArray>> headers;  // names in lower case, values trimmed
     QByteArray body;
 
+    // The host the request is for: the authority of an absolute-form target
+    // (http://host:port/path), which outweighs the Host header, else the
+    // Host header.
+    QByteArray host() const;
     // The first value of the header NAME (lower case), or empty.
     QByteArray header(const QByteArray& name) const;
     bool hasHeader(const QByteArray& name) const;
@@ -79,6 +87,7 @@ private:
     HttpParserLimits m_limits;
     QByteArray m_buffer;
     qsizetype m_pos = 0;
+    qsizetype m_headScanned = 0;  // where the search for the head's end goes on
     Phase m_phase = Phase::Head;
     ParsedRequest m_request;
     qint64 m_remaining = 0;  // of the body or the current chunk

@@ -6,6 +6,7 @@
 #include <QPointer>
 #include <QTcpSocket>
 
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 
@@ -103,27 +104,18 @@ bool ServiceServer::IsLocalHost(const QByteArray& host)
 void ServiceServer::acceptConnections()
 {
     while (QTcpSocket* socket = m_tcp.nextPendingConnection()) {
-        if (m_connections.size() >= m_limits.maxConnections) {
-            // Room for the newcomer: the connection idle the longest goes.
-            HttpConnection* oldest = nullptr;
-            for (HttpConnection* c : std::as_const(m_connections)) {
-                if (c->isIdle() && (!oldest || c->lastActivity() < oldest->lastActivity()))
-                    oldest = c;
-            }
-            if (!oldest) {
-                // Every connection has a request in work: the newcomer is turned away.
-                const QByteArray body = "The service has too many open connections; send the request again.\n";
-                socket->write("HTTP/1.1 503 Service Unavailable\r\nContent-Type: text/plain; charset=utf-8\r\n"
-                              "Content-Length: " + QByteArray::number(body.size())
-                              + "\r\nConnection: close\r\nRetry-After: 1\r\n\r\n" + body);
-                socket->disconnectFromHost();
-                connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
-                m_log(QStringLiteral("%1 connection refused: %2 connections are open")
-                          .arg(QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs))
-                          .arg(m_connections.size()));
-                continue;
-            }
-            oldest->evict();
+        if (m_connections.size() >= m_limits.maxConnections && !makeRoom()) {
+            // Every connection has a request in work: the newcomer is turned away.
+            const QByteArray body = "The service has too many open connections; send the request again.\n";
+            socket->write("HTTP/1.1 503 Service Unavailable\r\nContent-Type: text/plain; charset=utf-8\r\n"
+                          "Content-Length: " + QByteArray::number(body.size())
+                          + "\r\nConnection: close\r\nRetry-After: 1\r\n\r\n" + body);
+            socket->disconnectFromHost();
+            connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+            m_log(QStringLiteral("%1 connection refused: %2 connections are open")
+                      .arg(QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs))
+                      .arg(m_connections.size()));
+            continue;
         }
         const QString remote = socket->peerAddress().toString();
         auto* connection = new HttpConnection(
@@ -137,6 +129,26 @@ void ServiceServer::acceptConnections()
     }
 }
 
+bool ServiceServer::makeRoom()
+{
+    HttpConnection* victim = nullptr;
+    std::pair<int, qint64> best{int(HttpConnection::Yield::Never), 0};
+    for (HttpConnection* c : std::as_const(m_connections)) {
+        const HttpConnection::Yield rank = c->yieldRank();
+        if (rank == HttpConnection::Yield::Never)
+            continue;
+        const std::pair<int, qint64> key{int(rank), c->yieldOrder()};
+        if (!victim || key < best) {
+            victim = c;
+            best = key;
+        }
+    }
+    if (!victim)
+        return false;
+    victim->evict();
+    return true;
+}
+
 std::optional<HttpReply> ServiceServer::checkHead(const ParsedRequest& head) const
 {
     int hosts = 0;
@@ -146,7 +158,8 @@ std::optional<HttpReply> ServiceServer::checkHead(const ParsedRequest& head) con
         return HttpReply::text(400, QStringLiteral("The request has no Host header."));
     if (hosts > 1)
         return HttpReply::text(400, QStringLiteral("The request has more than one Host header."));
-    const QByteArray host = head.header("host");
+    // An absolute-form target names the host itself, whatever Host says.
+    const QByteArray host = head.host();
     if (!IsLocalHost(host))
         return HttpReply::text(403, QStringLiteral("VerboloService answers only requests addressed to 127.0.0.1 or localhost."),
                                QStringLiteral("refused host %1").arg(QString::fromLatin1(host.left(100))));
@@ -157,12 +170,31 @@ void ServiceServer::logRequest(const QString& remote, const QByteArray& method, 
                                const HttpReply& reply, qint64 ms, const QString& outcome)
 {
     m_log(QStringLiteral("%1 %2 %3 %4 %5 %6 ms %7 bytes%8%9")
-              .arg(QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs), remote, QString::fromLatin1(method), path,
-                   QString::number(reply.status))
+              .arg(QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs), remote,
+                   EscapeForLog(QString::fromLatin1(method)), EscapeForLog(path), QString::number(reply.status))
               .arg(ms)
               .arg(reply.body.size())
-              .arg(reply.logNote.isEmpty() ? QString() : QStringLiteral(" - ") + reply.logNote,
-                   outcome.isEmpty() ? QString() : QStringLiteral(" (") + outcome + u')'));
+              .arg(reply.logNote.isEmpty() ? QString() : QStringLiteral(" - ") + EscapeForLog(reply.logNote),
+                   outcome.isEmpty() ? QString() : QStringLiteral(" (") + EscapeForLog(outcome) + u')'));
+}
+
+QString EscapeForLog(const QString& text)
+{
+    QString out;
+    out.reserve(text.size());
+    for (const QChar c : text) {
+        const char16_t u = c.unicode();
+        if (u == u'\\') {
+            out += QStringLiteral("\\\\");
+        } else if (u < 0x20 || (u >= 0x7f && u <= 0x9f)) {
+            out += QStringLiteral("\\x%1").arg(int(u), 2, 16, QLatin1Char('0'));
+        } else if (u == 0x2028 || u == 0x2029 || (u >= 0x202a && u <= 0x202e) || (u >= 0x2066 && u <= 0x2069)) {
+            out += QStringLiteral("\\u{%1}").arg(int(u), 4, 16, QLatin1Char('0'));
+        } else {
+            out += c;
+        }
+    }
+    return out;
 }
 
 void ServiceServer::dispatch(const HttpRequestData& data, const Done& answer)

@@ -3,9 +3,11 @@
 // requests addressed to 127.0.0.1 or localhost (a page elsewhere on the web
 // cannot reach it through a host name of its own), hands each request to the
 // text services or the page translation sites, and logs one line per request
-// on stderr once its answer is written. Each client's connection is an
+// on stderr once its answer is written, what came from the client escaped. Each client's connection is an
 // HttpConnection; the server holds their number to the limit, making room
-// for a newcomer by closing the longest idle one.
+// for a newcomer by closing one that has not sent a whole request yet, or
+// else the longest idle one; a request that has come whole is never
+// turned away to make room.
 
 #include "service/http/httpconnection.h"
 #include "service/http/httpexchange.h"
@@ -52,6 +54,8 @@ public:
 private:
     using Done = std::function<void(HttpReply)>;
     void acceptConnections();
+    // Closes the connection that gives way most readily; false when none does.
+    bool makeRoom();
     // A refusal of the request with HEAD before its body is read, or nothing.
     std::optional<HttpReply> checkHead(const ParsedRequest& head) const;
     void dispatch(const HttpRequestData& data, const Done& done);
@@ -71,5 +75,11 @@ private:
     QTcpServer m_tcp;
     QList<HttpConnection*> m_connections;
 };
+
+// TEXT as the request log writes it: control characters (C0, DEL, C1),
+// line and paragraph separators and direction overrides as \xHH or
+// \u{HHHH}, and the backslash doubled, so that what a client sends can
+// neither start a line of its own nor reach the terminal as an escape.
+QString EscapeForLog(const QString& text);
 
 } // namespace verbolo::service

@@ -1,6 +1,11 @@
 // Reading HTTP requests out of a connection's bytes: framing, pipelining,
-// keep-alive, and the refusals for what passes the limits or is not HTTP.
+// keep-alive, the refusals for what passes the limits or is not HTTP or
+// leaves its framing open to two readings, and the fuzz corpus replayed.
+#include "exercise/httpexercise.h"
 #include "service/http/httprequestparser.h"
+
+#include <QDir>
+#include <QElapsedTimer>
 
 #include <QtTest>
 
@@ -8,40 +13,10 @@ using namespace verbolo::service;
 
 namespace {
 
-// Everything the parser reports for BYTES given in pieces of STEP bytes
-// (0: all at once): "head", then "request METHOD TARGET BODY keep|close"
-// for each request, "failed STATUS" at the end of a failure.
+// Everything the parser reports for BYTES given in pieces of STEP bytes (0: all at once).
 QStringList Run(const QByteArray& bytes, int step, HttpParserLimits limits = {})
 {
-    HttpRequestParser parser(limits);
-    QStringList events;
-    for (qsizetype at = 0; at < bytes.size() || at == 0;) {
-        const qsizetype n = step == 0 ? bytes.size() : qMin<qsizetype>(step, bytes.size() - at);
-        parser.append(bytes.mid(at, n));
-        at += n;
-        for (;;) {
-            const HttpRequestParser::Step s = parser.parse();
-            if (s == HttpRequestParser::Step::NeedMore)
-                break;
-            if (s == HttpRequestParser::Step::Failed) {
-                events << QStringLiteral("failed %1").arg(parser.errorStatus());
-                return events;
-            }
-            if (s == HttpRequestParser::Step::HeadReady) {
-                events << QStringLiteral("head");
-                continue;
-            }
-            const ParsedRequest r = parser.takeRequest();
-            events << QStringLiteral("request %1 %2 %3 %4")
-                          .arg(QString::fromLatin1(r.method), QString::fromLatin1(r.target), QString::fromLatin1(r.body),
-                               r.keepAlive() ? QStringLiteral("keep") : QStringLiteral("close"));
-        }
-        if (bytes.isEmpty())
-            break;
-    }
-    if (parser.inRequest())
-        events << QStringLiteral("partial");
-    return events;
+    return verbolo::exercise::ParseInPieces(bytes, step == 0 ? QList<int>() : QList<int>{step}, limits);
 }
 
 } // namespace
@@ -117,6 +92,18 @@ private slots:
         QTest::newRow("blank before colon") << QByteArray("GET / HTTP/1.1\r\nHost : h\r\n\r\n") << QStringList{"failed 400"};
         QTest::newRow("bad chunk size") << QByteArray("POST / HTTP/1.1\r\nTransfer-Encoding: chunked\r\n\r\nzz\r\n")
                                         << QStringList{"head", "failed 400"};
+        // Framing that a peer in front of the service could read otherwise.
+        const QByteArray chunked = "POST / HTTP/1.1\r\nTransfer-Encoding: chunked\r\n\r\n";
+        QTest::newRow("chunk size 0x5") << chunked + "0x5\r\nhello\r\n0\r\n\r\n" << QStringList{"head", "failed 400"};
+        QTest::newRow("chunk size in blanks") << chunked + " 5 \r\nhello\r\n0\r\n\r\n" << QStringList{"head", "failed 400"};
+        QTest::newRow("chunk size, blank, no extension") << chunked + "5 \r\nhello\r\n0\r\n\r\n"
+                                                          << QStringList{"head", "failed 400"};
+        QTest::newRow("chunk size with sign") << chunked + "+5\r\nhello\r\n0\r\n\r\n" << QStringList{"head", "failed 400"};
+        QTest::newRow("bare CR in a value") << QByteArray("GET / HTTP/1.1\r\nHost: a\rX-Injected: b\r\n\r\n")
+                                            << QStringList{"failed 400"};
+        QTest::newRow("bare CR ends a line") << QByteArray("GET / HTTP/1.1\rHost: a\r\n\r\n") << QStringList{"failed 400"};
+        QTest::newRow("NUL in a value") << QByteArray("GET / HTTP/1.1\r\nHost: a\0b\r\n\r\n", 29) << QStringList{"failed 400"};
+        QTest::newRow("bare CR in a trailer") << chunked + "0\r\nX: a\rb\r\n\r\n" << QStringList{"head", "failed 400"};
         QTest::newRow("chunk longer than said") << QByteArray("POST / HTTP/1.1\r\nTransfer-Encoding: chunked\r\n\r\n1\r\nabc\r\n")
                                                 << QStringList{"head", "failed 400"};
     }
@@ -127,6 +114,65 @@ private slots:
         const HttpParserLimits small{512, 1024, 100};
         QCOMPARE(Run(bytes, 0, small), events);
         QCOMPARE(Run(bytes, 1, small), events);
+    }
+
+    // A chunk size may be followed by blanks before an extension, which is passed over.
+    void chunkExtension()
+    {
+        const QByteArray bytes = "POST /x HTTP/1.1\r\nTransfer-Encoding: chunked\r\n\r\n5 ;a=b\r\nhello\r\n0\r\n\r\n";
+        QCOMPARE(Run(bytes, 1), (QStringList{"head", "request POST /x hello keep"}));
+    }
+
+    // The host a request is for: an absolute-form target's own, else Host.
+    void requestHost_data()
+    {
+        QTest::addColumn<QByteArray>("target");
+        QTest::addColumn<QByteArray>("host");
+        QTest::newRow("origin form") << QByteArray("/a") << QByteArray("from-header");
+        QTest::newRow("absolute form") << QByteArray("http://127.0.0.1:8711/a?b") << QByteArray("127.0.0.1:8711");
+        QTest::newRow("scheme in capitals") << QByteArray("HTTP://evil.example/") << QByteArray("evil.example");
+        QTest::newRow("user information") << QByteArray("http://localhost@evil.example?x") << QByteArray("evil.example");
+        QTest::newRow("no path") << QByteArray("https://localhost") << QByteArray("localhost");
+    }
+    void requestHost()
+    {
+        QFETCH(QByteArray, target);
+        QFETCH(QByteArray, host);
+        ParsedRequest r;
+        r.target = target;
+        r.headers = {{"host", "from-header"}};
+        QCOMPARE(r.host(), host);
+    }
+
+    // A head that comes a few bytes at a time is looked at once, not again
+    // from its start with every piece: a megabyte in pieces of two bytes
+    // takes as long as a few whole requests, not minutes.
+    void headScannedOnce()
+    {
+        const QByteArray head = "GET / HTTP/1.1\r\nHost: h\r\nX: " + QByteArray(1024 * 1024, 'a') + "\r\n\r\n";
+        HttpRequestParser parser(HttpParserLimits{2 * 1024 * 1024, 1024, 100});
+        QElapsedTimer t;
+        t.start();
+        HttpRequestParser::Step step = HttpRequestParser::Step::NeedMore;
+        for (qsizetype at = 0; at < head.size(); at += 2) {
+            parser.append(head.mid(at, 2));
+            step = parser.parse();
+        }
+        QCOMPARE(step, HttpRequestParser::Step::HeadReady);
+        QVERIFY2(t.elapsed() < 3000, qPrintable(QStringLiteral("%1 ms").arg(t.elapsed())));
+    }
+
+    // The fuzz corpus: the same report whole and in pieces.
+    void corpusReplays()
+    {
+        const QDir corpus(QStringLiteral(VERBOLO_SOURCE_DIR "/fuzz/corpus/fuzz_http_request"));
+        const QStringList files = corpus.entryList(QDir::Files);
+        QVERIFY(files.size() >= 5);
+        for (const QString& name : files) {
+            QFile f(corpus.filePath(name));
+            QVERIFY(f.open(QIODevice::ReadOnly));
+            QVERIFY2(verbolo::exercise::ExerciseHttpRequest(f.readAll()), qPrintable(name));
+        }
     }
 
     // A refused body is not kept: the parser holds no more than a read's worth.

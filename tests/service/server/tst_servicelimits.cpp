@@ -309,6 +309,105 @@ private slots:
         QCOMPARE(service.stop(), 0);
     }
 
+    // A client that sends requests and never reads their answers: the
+    // service stops reading it once a megabyte of answers waits, instead of
+    // piling them up in memory, and every request read is answered in order
+    // once the client reads.
+    void unreadAnswersHeld()
+    {
+        ServiceProcess service;
+        QString error;
+        QVERIFY2(service.start(&error), qPrintable(error));
+        const QByteArray one = "GET /sd/BabelFishService.wsdl HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n";
+        const QByteArray answer = RawRequest(service.port(), one);
+        QVERIFY(answer.startsWith("HTTP/1.1 200"));
+        const qint64 baseKb = service.residentKb();
+        const int fd = Connect(service.port());
+        QVERIFY(fd >= 0);
+        const QByteArray many = one.repeated(1000);
+        qint64 sent = 0;
+        QElapsedTimer t;
+        t.start();
+        // 100,000 requests at most, or as many as go out in three seconds.
+        while (sent < 100 * many.size() && t.elapsed() < 3000) {
+            const qsizetype at = sent % many.size();
+            const ssize_t n = ::send(fd, many.constData() + at, size_t(many.size() - at), MSG_NOSIGNAL | MSG_DONTWAIT);
+            if (n > 0)
+                sent += n;
+            else
+                QTest::qWait(20);
+        }
+        QTest::qWait(500);
+        const qint64 kb = service.residentKb();
+        QVERIFY2(kb < baseKb + 40 * 1024, qPrintable(QStringLiteral("%1 MB resident, %2 MB before; %3 requests sent")
+                                                         .arg(kb / 1024).arg(baseKb / 1024).arg(sent / one.size())));
+        // Every whole request sent is answered once the client reads.
+        const qint64 requests = sent / one.size();
+        const qint64 expected = requests * answer.size();
+        qint64 got = 0;
+        char buffer[65536];
+        t.restart();
+        while (got < expected && t.elapsed() < 30000) {
+            QCoreApplication::processEvents();  // the service's log is read on
+            pollfd p{fd, POLLIN, 0};
+            if (::poll(&p, 1, 100) <= 0)
+                continue;
+            const ssize_t n = ::recv(fd, buffer, sizeof buffer, 0);
+            if (n <= 0)
+                break;
+            got += n;
+        }
+        ::close(fd);
+        QCOMPARE(got, expected);
+        QCOMPARE(service.stop(), 0);
+    }
+
+    // Connections that dribble a head a byte at a time fill the service; a
+    // kept-alive client that pauses between its calls keeps its connection:
+    // those that have not sent a whole request make room first.
+    void evictionSparesKeptAliveClients()
+    {
+        QTemporaryDir dir;
+        QFile ini(dir.filePath(QStringLiteral("VerboloService.ini")));
+        QVERIFY(ini.open(QIODevice::WriteOnly));
+        ini.write("[Limits]\nMaxConnections=16\n");
+        ini.close();
+        ServiceProcess service;
+        QString error;
+        QVERIFY2(service.start(&error, {QStringLiteral("--config"), ini.fileName()}), qPrintable(error));
+        const int client = Connect(service.port());
+        QVERIFY(client >= 0);
+        const QByteArray call = "GET /sd/BabelFishService.wsdl HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n";
+        std::vector<int> dribblers;
+        int answered = 0;
+        for (int round = 0; round < 12; ++round) {
+            QVERIFY(SendAll(client, call));
+            QByteArray got;
+            QElapsedTimer t;
+            t.start();
+            while (!got.endsWith("</definitions>\n") && t.elapsed() < 3000)
+                got += Receive(client, 50);
+            answered += got.startsWith("HTTP/1.1 200") && got.endsWith("</definitions>\n") ? 1 : 0;
+            // The client pauses; newcomers arrive and everyone else dribbles.
+            for (int i = 0; i < 4; ++i) {
+                const int fd = Connect(service.port());
+                QVERIFY(fd >= 0);
+                dribblers.push_back(fd);
+                SendAll(fd, "GET / HTTP/1.1\r\n");
+            }
+            for (int tick = 0; tick < 3; ++tick) {
+                QTest::qWait(100);
+                for (const int fd : dribblers)
+                    ::send(fd, "X", 1, MSG_NOSIGNAL | MSG_DONTWAIT);
+            }
+        }
+        for (const int fd : dribblers)
+            ::close(fd);
+        ::close(client);
+        QCOMPARE(answered, 12);
+        QCOMPARE(service.stop(), 0);
+    }
+
     // A kept-alive connection is closed once it has been idle for the time limit.
     void idleConnectionClosed()
     {

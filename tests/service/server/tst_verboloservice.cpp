@@ -414,6 +414,29 @@ private slots:
                                                        + QByteArray::number(port) + "\r\n\r\n");
         QVERIFY(answer.startsWith("HTTP/1.1 200"));
         QVERIFY(answer.contains("location=\"http://LocalHost:" + QByteArray::number(port) + "/soap/babelfish\""));
+        // An absolute-form target names the host itself: its authority
+        // counts, whatever Host says.
+        const QByteArray elsewhere = RawRequest(port, "GET http://elsewhere.test/ HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n");
+        QVERIFY2(elsewhere.startsWith("HTTP/1.1 403"), elsewhere.constData());
+        const QByteArray here = RawRequest(port, "GET http://127.0.0.1:" + QByteArray::number(port)
+                                                     + "/sd/BabelFishService.wsdl HTTP/1.1\r\nHost: elsewhere.test\r\n\r\n");
+        QVERIFY2(here.startsWith("HTTP/1.1 200"), here.constData());
+        QVERIFY(here.contains("location=\"http://127.0.0.1:" + QByteArray::number(port) + "/soap/babelfish\""));
+    }
+
+    // What a client puts in its path reaches the log escaped: it can neither
+    // write a line of its own nor send escape sequences to the terminal.
+    void logEscapesControls()
+    {
+        const QByteArray answer = RawRequest(m_service.port(),
+                                             "GET /x%0A2026-01-01T00:00:00.000Z%20127.0.0.1%20GET%20/forged%20200%1B[2J%C2%9B"
+                                             " HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n");
+        QVERIFY(answer.startsWith("HTTP/1.1 404"));
+        QVERIFY(QTest::qWaitFor([this] { return m_service.log().contains(QStringLiteral("GET /x\\x0a2026")); }, 5000));
+        const QString log = m_service.log();
+        QVERIFY2(!log.contains(QStringLiteral("\n2026-01-01T00:00:00.000Z")), qPrintable(log));
+        QVERIFY(!log.contains(QChar(0x1b)) && !log.contains(QChar(0x9b)));
+        QVERIFY2(log.contains(QStringLiteral("/forged 200\\x1b[2J\\x9b 404")), qPrintable(log.right(400)));
     }
 
     // Sites 5 and 7 bring the page translated, based on its origin, with
