@@ -1,8 +1,9 @@
-// What Firefox says on its BiDi socket, read without a browser, and which
-// browser the settings and the desktop choose.
+// What Firefox says on its BiDi socket, read without a browser, which
+// browser the settings and the desktop choose, and where the window runs.
 
 #include "observer/browserchoice.h"
 #include "observer/browsers/firefox/bidimessages.h"
+#include "observer/observerplatform.h"
 
 #include <QJsonDocument>
 #include <QTest>
@@ -26,6 +27,8 @@ private slots:
     void defaultWebEntry();
     void browserCommand_data();
     void browserCommand();
+    void preferredPlatform_data();
+    void preferredPlatform();
 };
 
 void TestBiDiMessages::messages_data()
@@ -193,6 +196,34 @@ void TestBiDiMessages::browserCommand()
     QFETCH(QString, command);
     const QString program = kind == int(BrowserKind::Firefox) ? QStringLiteral("firefox-esr") : QStringLiteral("chromium");
     QCOMPARE(MakeBrowserCommand(BrowserKind(kind), program, 9333, profile, QStringLiteral("/home/u")), command);
+}
+
+void TestBiDiMessages::preferredPlatform_data()
+{
+    QTest::addColumn<QStringList>("env");  // NAME=VALUE
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QString>("platform");
+    QTest::newRow("Wayland with XWayland") << QStringList{"WAYLAND_DISPLAY=wayland-0", "DISPLAY=:0"}
+                                           << QStringList() << "xcb";
+    QTest::newRow("a Wayland session by its type") << QStringList{"XDG_SESSION_TYPE=wayland", "DISPLAY=:1"}
+                                                   << QStringList() << "xcb";
+    QTest::newRow("Wayland alone") << QStringList{"WAYLAND_DISPLAY=wayland-0"} << QStringList() << "";
+    QTest::newRow("X11 alone") << QStringList{"DISPLAY=:0", "XDG_SESSION_TYPE=x11"} << QStringList() << "";
+    QTest::newRow("the user's platform")
+        << QStringList{"WAYLAND_DISPLAY=wayland-0", "DISPLAY=:0", "QT_QPA_PLATFORM=wayland"} << QStringList() << "";
+    QTest::newRow("the user's -platform") << QStringList{"WAYLAND_DISPLAY=wayland-0", "DISPLAY=:0"}
+                                          << QStringList{"-platform", "wayland"} << "";
+}
+
+void TestBiDiMessages::preferredPlatform()
+{
+    QFETCH(QStringList, env);
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, platform);
+    QProcessEnvironment e;
+    for (const QString& pair : env)
+        e.insert(pair.section(QLatin1Char('='), 0, 0), pair.section(QLatin1Char('='), 1));
+    QCOMPARE(PreferredObserverPlatform(e, arguments), platform);
 }
 
 QTEST_GUILESS_MAIN(TestBiDiMessages)
