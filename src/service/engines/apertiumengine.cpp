@@ -141,8 +141,13 @@ QString ApertiumEngine::translateNow(const QStringList& languages, const QString
             throw EngineError(CancelledMessage());
     };
     if (format == TextFormat::Plain) {
+        // A byte order mark at the start is no word: the engine's stages
+        // may drop it with the word it clings to, so it goes round them.
         QString out;
-        for (const QString& piece : SplitIntoPieces(text, PieceLength)) {
+        if (text.startsWith(QChar(0xFEFF)))
+            out += QChar(0xFEFF);
+        const QString rest = out.isEmpty() ? text : text.mid(1);
+        for (const QString& piece : SplitIntoPieces(rest, PieceLength)) {
             stopIfCancelled();
             out += UnformatPlainText(runChains(modes, FormatPlainText(piece), cancel));
         }

@@ -157,6 +157,11 @@ private slots:
                                              << "Café et ñandú: 日本語 Ελληνικά";
         QTest::newRow("same language") << "de" << "de" << "Guten Tag" << "Guten Tag";
         QTest::newRow("blank text") << "fr" << "en" << "  \n" << "  \n";
+        // A byte order mark at the start comes back with the text.
+        QTest::newRow("leading U+FEFF") << "fr" << "es" << QChar(0xFEFF) + QStringLiteral("Le chat.")
+                                        << QChar(0xFEFF) + QStringLiteral("El gato.");
+        QTest::newRow("leading U+FEFF, pivot") << "fr" << "en" << QChar(0xFEFF) + QStringLiteral("Bonjour.")
+                                               << QChar(0xFEFF) + QStringLiteral("Greeting.");
     }
     void translates()
     {
