@@ -22,7 +22,10 @@ bool Speaker::ensureEngine()
         if (!available.contains(name))
             continue;
         auto tts = std::make_unique<QTextToSpeech>(name);
-        if (tts->state() == QTextToSpeech::Error) {
+        // An engine without a voice for the system's own language starts in
+        // the error state; it still speaks the languages it has voices for,
+        // and speak() sets the locale each time.
+        if (tts->state() == QTextToSpeech::Error && tts->availableLocales().isEmpty()) {
             lastError_ = tts->errorString();
             continue;
         }
