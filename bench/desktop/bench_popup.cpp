@@ -1,0 +1,454 @@
+// The short way, timed as a user meets it, against yardsticks measured in
+// the same run (medians of N samples, default 9):
+//
+//   bench_popup [samples]
+//
+// Runs under its own Xvfb (through xvfb-run when DISPLAY is not set), with a
+// private session bus whose service folder lets the bus start Verbolo, and
+// VerboloService translating English into Spanish through its local chain.
+//
+//   * Verbolo running, `Verbolo --translate-selection` run as a command:
+//     from starting the command to the popup being mapped with the
+//     translation, against one SOAP call of the same sentence to the same
+//     service plus a bare frameless Qt window of the popup's size, started
+//     as a program of its own until it is mapped (the command is a program
+//     start too);
+//   * Verbolo running, the shortcut Ctrl+Alt+T pressed (xdotool, whose own
+//     start is in the time): to the popup, against the SOAP call plus
+//     showing a bare frameless window in a running program;
+//   * Verbolo not running: from the command (the bus starts Verbolo) to the
+//     popup, against Verbolo's own start-up until its main window is mapped.
+//
+// The popup counts as shown when the X server maps it: it is filled in
+// before it is shown.
+
+#include "core/services.h"
+#include "core/soap/textservices.h"
+
+#include <QAbstractNativeEventFilter>
+#include <QApplication>
+#include <QClipboard>
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
+#include <QDBusError>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QLabel>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include <xcb/xcb.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <functional>
+#include <unistd.h>
+#include <signal.h>
+
+namespace {
+
+const QString kSentence = QStringLiteral("The children are playing in the garden behind the old house.");
+
+double Median(QList<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v.isEmpty() ? 0 : v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
+}
+
+xcb_connection_t* Connection()
+{
+    return qGuiApp->nativeInterface<QNativeInterface::QX11Application>()->connection();
+}
+
+// Waits, running the event loop, until the X server maps a window of the
+// kind asked for (override-redirect for popups, managed for main windows)
+// that is not one of ours; returns its milliseconds since TIMER started, -1
+// after TIMEOUTMS. The window's size goes to SIZE.
+class MapWatcher {
+public:
+    MapWatcher()
+    {
+        xcb_connection_t* c = Connection();
+        root_ = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
+        // Added to what Qt listens to on the root window, not in its place.
+        uint32_t mask = XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;
+        if (auto a = xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, root_), nullptr)) {
+            mask |= a->your_event_mask;
+            free(a);
+        }
+        xcb_change_window_attributes(c, root_, XCB_CW_EVENT_MASK, &mask);
+        xcb_flush(c);
+    }
+    double wait(const QElapsedTimer& timer, bool overrideRedirect, QSize* size = nullptr, int timeoutMs = 30000)
+    {
+        xcb_connection_t* c = Connection();
+        QElapsedTimer limit;
+        limit.start();
+        while (limit.elapsed() < timeoutMs) {
+            // Qt reads the connection too; events for the root come to us
+            // through its filter below.
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 2);
+            for (const Mapped& m : std::exchange(mapped_, {})) {
+                if (m.overrideRedirect != overrideRedirect || ours(m.window))
+                    continue;
+                const double ms = double(m.when - timerStart(timer)) / 1e6;
+                if (size) {
+                    auto g = xcb_get_geometry_reply(c, xcb_get_geometry(c, m.window), nullptr);
+                    if (g) {
+                        *size = QSize(g->width, g->height);
+                        free(g);
+                    }
+                }
+                return ms;
+            }
+            usleep(200);
+        }
+        return -1;
+    }
+    void record(xcb_window_t window, bool overrideRedirect)
+    {
+        mapped_.push_back({window, overrideRedirect, clockNs()});
+    }
+    static qint64 clockNs()
+    {
+        timespec ts;
+        clock_gettime(CLOCK_MONOTONIC, &ts);
+        return qint64(ts.tv_sec) * 1000000000 + ts.tv_nsec;
+    }
+    static qint64 timerStart(const QElapsedTimer& timer) { return clockNs() - timer.nsecsElapsed(); }
+    void clear() { mapped_.clear(); }
+
+private:
+    bool ours(xcb_window_t w) const
+    {
+        for (QWidget* top : QApplication::topLevelWidgets())
+            if (top->internalWinId() == w)
+                return true;
+        return false;
+    }
+    struct Mapped {
+        xcb_window_t window;
+        bool overrideRedirect;
+        qint64 when;
+    };
+    xcb_window_t root_ = 0;
+    std::vector<Mapped> mapped_;
+public:
+    xcb_window_t root() const { return root_; }
+};
+
+MapWatcher* gWatcher = nullptr;
+
+class MapFilter : public QAbstractNativeEventFilter {
+public:
+    bool nativeEventFilter(const QByteArray& type, void* message, qintptr*) override
+    {
+        if (type != "xcb_generic_event_t" || !gWatcher)
+            return false;
+        auto* e = static_cast<xcb_generic_event_t*>(message);
+        if ((e->response_type & 0x7f) == XCB_MAP_NOTIFY) {
+            auto* m = reinterpret_cast<xcb_map_notify_event_t*>(e);
+            gWatcher->record(m->window, m->override_redirect);
+        }
+        return false;
+    }
+};
+
+bool RunQuietly(const QString& program, const QStringList& args)
+{
+    QProcess p;
+    p.setStandardOutputFile(QProcess::nullDevice());
+    p.setStandardErrorFile(QProcess::nullDevice());
+    p.start(program, args);
+    while (!p.waitForFinished(5))
+        QCoreApplication::processEvents();
+    return p.exitCode() == 0;
+}
+
+// The child that shows the bare window: "bench_popup --bare W H".
+int BareWindow(int argc, char* argv[])
+{
+    QApplication app(argc, argv);
+    QWidget w(nullptr, Qt::Popup | Qt::FramelessWindowHint);
+    auto* layout = new QVBoxLayout(&w);
+    layout->addWidget(new QLabel(kSentence));
+    w.resize(atoi(argv[2]), atoi(argv[3]));
+    w.move(100, 100);
+    w.show();
+    QTimer::singleShot(3000, &app, &QApplication::quit);
+    return app.exec();
+}
+
+struct Context {
+    QString bin;
+    QProcessEnvironment env;
+    QString busAddress;
+    QDBusConnection bus = QDBusConnection(QString());
+};
+
+bool VerboloOnBus(Context& ctx)
+{
+    return ctx.bus.interface()->isServiceRegistered(QStringLiteral("org.verbolo.Verbolo"));
+}
+
+void EndVerbolo(Context& ctx)
+{
+    if (!VerboloOnBus(ctx))
+        return;
+    const uint pid = ctx.bus.interface()->servicePid(QStringLiteral("org.verbolo.Verbolo"));
+    if (pid)
+        ::kill(pid_t(pid), SIGTERM);
+    QElapsedTimer t;
+    t.start();
+    while (VerboloOnBus(ctx) && t.elapsed() < 10000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+}
+
+QProcess* Start(Context& ctx, const QStringList& args)
+{
+    auto* p = new QProcess;
+    p->setProcessEnvironment(ctx.env);
+    p->setStandardOutputFile(QProcess::nullDevice());
+    p->setStandardErrorFile(QProcess::nullDevice());
+    p->start(ctx.bin + QStringLiteral("/Verbolo"), args);
+    return p;
+}
+
+void ClosePopup()
+{
+    RunQuietly(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("Escape")});
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < 100)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+}
+
+} // namespace
+
+int main(int argc, char* argv[])
+{
+    if (argc >= 4 && QByteArray(argv[1]) == "--bare")
+        return BareWindow(argc, argv);
+    if (qEnvironmentVariableIsEmpty("DISPLAY")) {
+        std::vector<char*> args{const_cast<char*>("xvfb-run"), const_cast<char*>("-a"), const_cast<char*>("-s"),
+                                const_cast<char*>("-screen 0 1280x1024x24")};
+        for (int i = 0; i < argc; ++i)
+            args.push_back(argv[i]);
+        args.push_back(nullptr);
+        execvp("xvfb-run", args.data());
+        std::perror("xvfb-run");
+        return 1;
+    }
+    qputenv("QT_QPA_PLATFORM", "xcb");
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);
+    QApplication app(argc, argv);
+    const int samples = argc > 1 ? std::max(1, atoi(argv[1])) : 9;
+    MapFilter filter;
+    app.installNativeEventFilter(&filter);
+    MapWatcher watcher;
+    gWatcher = &watcher;
+
+    Context ctx;
+    ctx.bin = QStringLiteral(VERBOLO_BIN_DIR);
+    QTemporaryDir dir;
+
+    // VerboloService on a free port, its English-Spanish chain warmed up.
+    QProcess service;
+    service.setProcessChannelMode(QProcess::SeparateChannels);
+    service.start(ctx.bin + QStringLiteral("/VerboloService"), {QStringLiteral("--port"), QStringLiteral("0")});
+    QString port;
+    QElapsedTimer wait;
+    wait.start();
+    while (port.isEmpty() && wait.elapsed() < 10000) {
+        service.waitForReadyRead(100);
+        const QString err = QString::fromUtf8(service.readAllStandardError());
+        const int at = err.indexOf(QStringLiteral("http://127.0.0.1:"));
+        if (at >= 0)
+            port = err.mid(at + 17).section(u'/', 0, 0);
+    }
+    if (port.isEmpty()) {
+        std::fprintf(stderr, "bench_popup: VerboloService does not start\n");
+        return 1;
+    }
+    verbolo::ServicesConfig services;
+    QString ini = QStringLiteral("[Settings]\nSrcLang=English\nDstLang=Spanish\n[Services]\n");
+    for (int i = 0; i < 3; ++i) {
+        services.textService[i].replace(QStringLiteral(":8711"), u':' + port);
+        ini += QStringLiteral("TextService%1=%2\n").arg(i + 1).arg(services.textService[i]);
+    }
+    QDir().mkpath(dir.filePath(QStringLiteral("config")));
+    QFile file(dir.filePath(QStringLiteral("config/Verbolo.ini")));
+    file.open(QIODevice::WriteOnly);
+    file.write(ini.toUtf8());
+    file.close();
+    verbolo::TextServices soap(services);
+    QString warm;
+    try {
+        warm = soap.TranslateText(1, QStringLiteral("en_es"), kSentence);
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "bench_popup: the service does not translate: %s\n", e.what());
+        return 1;
+    }
+    std::printf("sentence: %s\n      -> %s\n", qPrintable(kSentence), qPrintable(warm));
+
+    // A private session bus that starts Verbolo without its window.
+    QDir().mkpath(dir.filePath(QStringLiteral("services")));
+    QFile svc(dir.filePath(QStringLiteral("services/org.verbolo.Verbolo.service")));
+    svc.open(QIODevice::WriteOnly);
+    svc.write(QStringLiteral("[D-BUS Service]\nName=org.verbolo.Verbolo\nExec=%1/Verbolo --dbus-activated\n")
+                  .arg(ctx.bin).toUtf8());
+    svc.close();
+    QFile conf(dir.filePath(QStringLiteral("bus.conf")));
+    conf.open(QIODevice::WriteOnly);
+    conf.write(QStringLiteral("<!DOCTYPE busconfig PUBLIC \"-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN\"\n"
+                              " \"http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd\">\n"
+                              "<busconfig><type>session</type><listen>unix:dir=%1</listen><servicedir>%2</servicedir>"
+                              "<policy context=\"default\"><allow send_destination=\"*\" eavesdrop=\"true\"/>"
+                              "<allow eavesdrop=\"true\"/><allow own=\"*\"/></policy></busconfig>\n")
+                   .arg(dir.path(), dir.filePath(QStringLiteral("services")))
+                   .toUtf8());
+    conf.close();
+    ctx.env = QProcessEnvironment::systemEnvironment();
+    ctx.env.insert(QStringLiteral("XDG_CONFIG_HOME"), dir.filePath(QStringLiteral("config")));
+    ctx.env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    QProcess daemon;
+    daemon.setProcessEnvironment(ctx.env);
+    daemon.start(QStringLiteral("dbus-daemon"), {QStringLiteral("--config-file=") + conf.fileName(),
+                                                 QStringLiteral("--nofork"), QStringLiteral("--print-address")});
+    while (!daemon.canReadLine() && daemon.waitForReadyRead(5000)) {
+    }
+    if (!daemon.canReadLine()) {
+        std::fprintf(stderr, "bench_popup: dbus-daemon does not start\n");
+        return 1;
+    }
+    ctx.busAddress = QString::fromUtf8(daemon.readLine()).trimmed();
+    ctx.env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), ctx.busAddress);
+    ctx.bus = QDBusConnection::connectToBus(ctx.busAddress, QStringLiteral("bench"));
+    if (!ctx.bus.isConnected()) {
+        std::fprintf(stderr, "bench_popup: no private bus at %s: %s\n", qPrintable(ctx.busAddress),
+                     qPrintable(ctx.bus.lastError().message()));
+        return 1;
+    }
+
+    // The selection the popup translates: ours, as another program's would be.
+    QGuiApplication::clipboard()->setText(kSentence, QClipboard::Selection);
+    RunQuietly(QStringLiteral("xdotool"), {QStringLiteral("mousemove"), QStringLiteral("400"), QStringLiteral("300")});
+
+    QList<double> command, key, soapMs, bareProcess, bareShown, activation, ownStart;
+    QSize popupSize(320, 140);
+
+    // Verbolo's own start-up, and the activated start to the popup.
+    for (int i = 0; i < samples; ++i) {
+        EndVerbolo(ctx);
+        watcher.clear();
+        QElapsedTimer t;
+        t.start();
+        std::unique_ptr<QProcess> p(Start(ctx, {}));
+        ownStart << watcher.wait(t, false);
+        EndVerbolo(ctx);
+        p->waitForFinished(5000);
+
+        watcher.clear();
+        t.start();
+        std::unique_ptr<QProcess> cmd(Start(ctx, {QStringLiteral("--translate-selection")}));
+        activation << watcher.wait(t, true, &popupSize);
+        cmd->waitForFinished(5000);
+        ClosePopup();
+    }
+
+    // Verbolo running: the command and the key.
+    if (!VerboloOnBus(ctx)) {
+        std::unique_ptr<QProcess> cmd(Start(ctx, {QStringLiteral("--translate-selection")}));
+        QElapsedTimer t;
+        t.start();
+        watcher.wait(t, true);
+        ClosePopup();
+    }
+    for (int i = 0; i < samples; ++i) {
+        watcher.clear();
+        QElapsedTimer t;
+        t.start();
+        std::unique_ptr<QProcess> cmd(Start(ctx, {QStringLiteral("--translate-selection")}));
+        command << watcher.wait(t, true, &popupSize);
+        cmd->waitForFinished(5000);
+        ClosePopup();
+
+        watcher.clear();
+        t.start();
+        QProcess::startDetached(QStringLiteral("xdotool"),
+                                {QStringLiteral("key"), QStringLiteral("--delay"), QStringLiteral("0"),
+                                 QStringLiteral("ctrl+alt+t")});
+        key << watcher.wait(t, true);
+        ClosePopup();
+    }
+    EndVerbolo(ctx);
+
+    // The yardsticks.
+    for (int i = 0; i < samples; ++i) {
+        QElapsedTimer t;
+        t.start();
+        soap.TranslateText(1, QStringLiteral("en_es"), kSentence);
+        soapMs << t.nsecsElapsed() / 1e6;
+
+        watcher.clear();
+        t.start();
+        QProcess bare;
+        bare.setStandardOutputFile(QProcess::nullDevice());
+        bare.start(QCoreApplication::applicationFilePath(),
+                   {QStringLiteral("--bare"), QString::number(popupSize.width()), QString::number(popupSize.height())});
+        bareProcess << watcher.wait(t, true);
+        bare.kill();
+        bare.waitForFinished(3000);
+
+        QWidget w(nullptr, Qt::Popup | Qt::FramelessWindowHint);
+        auto* layout = new QVBoxLayout(&w);
+        layout->addWidget(new QLabel(kSentence));
+        w.resize(popupSize);
+        w.move(100, 100);
+        watcher.clear();
+        t.start();
+        w.show();
+        // Our own window: watch for it by hand.
+        const xcb_window_t id = xcb_window_t(w.winId());
+        double shown = -1;
+        QElapsedTimer limit;
+        limit.start();
+        while (shown < 0 && limit.elapsed() < 5000) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 2);
+            auto attrs = xcb_get_window_attributes_reply(Connection(), xcb_get_window_attributes(Connection(), id), nullptr);
+            if (attrs && attrs->map_state == XCB_MAP_STATE_VIEWABLE)
+                shown = t.nsecsElapsed() / 1e6;
+            free(attrs);
+        }
+        bareShown << shown;
+        w.hide();
+    }
+    service.terminate();
+    service.waitForFinished(3000);
+    ctx.bus = QDBusConnection(QString());
+    QDBusConnection::disconnectFromBus(QStringLiteral("bench"));
+    daemon.terminate();
+    daemon.waitForFinished(3000);
+
+    auto line = [](const char* what, const QList<double>& v) {
+        std::printf("%-58s median %8.1f ms\n", what, Median(v));
+    };
+    std::printf("popup %dx%d, %d samples each\n", popupSize.width(), popupSize.height(), samples);
+    line("running: command to popup", command);
+    line("running: Ctrl+Alt+T to popup", key);
+    line("one SOAP call of the sentence", soapMs);
+    line("bare frameless window, own program, start to mapped", bareProcess);
+    line("bare frameless window, shown in a running program", bareShown);
+    line("not running: command (bus starts Verbolo) to popup", activation);
+    line("Verbolo's own start-up to its main window mapped", ownStart);
+    const double commandRatio = Median(command) / (Median(soapMs) + Median(bareProcess));
+    const double keyRatio = Median(key) / (Median(soapMs) + Median(bareShown));
+    const double activationRatio = Median(activation) / Median(ownStart);
+    std::printf("ratio running, command / (SOAP call + bare window program):  %.2f  (goal <= 1.5)\n", commandRatio);
+    std::printf("ratio running, key / (SOAP call + bare window shown):         %.2f  (goal <= 1.5)\n", keyRatio);
+    std::printf("ratio not running, activation / Verbolo's own start-up:       %.2f  (goal <= 1.5)\n", activationRatio);
+    return 0;
+}
