@@ -13,9 +13,10 @@
 //     service plus a bare frameless Qt window of the popup's size, started
 //     as a program of its own until it is mapped (the command is a program
 //     start too);
-//   * Verbolo running, the shortcut Ctrl+Alt+T pressed (xdotool, whose own
-//     start is in the time): to the popup, against the SOAP call plus
-//     showing a bare frameless window in a running program;
+//   * Verbolo running, the shortcut Ctrl+Alt+T pressed (xdotool): to the
+//     popup, less the time xdotool takes to deliver the same keys to a
+//     program that grabbed them (measured here too), against the SOAP call
+//     plus showing a bare frameless window in a running program;
 //   * Verbolo not running: from the command (the bus starts Verbolo) to the
 //     popup, against Verbolo's own start-up until its main window is mapped.
 //
@@ -45,7 +46,6 @@
 #include <algorithm>
 #include <cstdio>
 #include <functional>
-#include <unistd.h>
 #include <signal.h>
 
 namespace {
@@ -82,17 +82,20 @@ public:
         xcb_change_window_attributes(c, root_, XCB_CW_EVENT_MASK, &mask);
         xcb_flush(c);
     }
-    double wait(const QElapsedTimer& timer, bool overrideRedirect, QSize* size = nullptr, int timeoutMs = 30000)
+    // ONLY: that window alone (one of ours), whatever its kind.
+    double wait(const QElapsedTimer& timer, bool overrideRedirect, QSize* size = nullptr, int timeoutMs = 30000,
+                xcb_window_t only = 0)
     {
         xcb_connection_t* c = Connection();
         QElapsedTimer limit;
         limit.start();
         while (limit.elapsed() < timeoutMs) {
-            // Qt reads the connection too; events for the root come to us
-            // through its filter below.
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 2);
+            // Qt reads the connection; the root's events reach us through
+            // its filter below. Sleeping until something comes leaves the
+            // processor to the programs measured.
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents | QEventLoop::AllEvents, 20);
             for (const Mapped& m : std::exchange(mapped_, {})) {
-                if (m.overrideRedirect != overrideRedirect || ours(m.window))
+                if (only ? m.window != only : (m.overrideRedirect != overrideRedirect || ours(m.window)))
                     continue;
                 const double ms = double(m.when - timerStart(timer)) / 1e6;
                 if (size) {
@@ -104,7 +107,6 @@ public:
                 }
                 return ms;
             }
-            usleep(200);
         }
         return -1;
     }
@@ -119,7 +121,17 @@ public:
         return qint64(ts.tv_sec) * 1000000000 + ts.tv_nsec;
     }
     static qint64 timerStart(const QElapsedTimer& timer) { return clockNs() - timer.nsecsElapsed(); }
-    void clear() { mapped_.clear(); }
+    void clear() { mapped_.clear(); keyAt_ = 0; }
+    void keyPressed(qint64 when) { keyAt_ = when; }
+    // Waits for a key press grabbed by this program; milliseconds since TIMER started.
+    double waitKey(const QElapsedTimer& timer, int timeoutMs = 10000)
+    {
+        QElapsedTimer limit;
+        limit.start();
+        while (!keyAt_ && limit.elapsed() < timeoutMs)
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents | QEventLoop::AllEvents, 20);
+        return keyAt_ ? double(keyAt_ - timerStart(timer)) / 1e6 : -1;
+    }
 
 private:
     bool ours(xcb_window_t w) const
@@ -136,6 +148,7 @@ private:
     };
     xcb_window_t root_ = 0;
     std::vector<Mapped> mapped_;
+    qint64 keyAt_ = 0;
 public:
     xcb_window_t root() const { return root_; }
 };
@@ -149,6 +162,10 @@ public:
         if (type != "xcb_generic_event_t" || !gWatcher)
             return false;
         auto* e = static_cast<xcb_generic_event_t*>(message);
+        if ((e->response_type & 0x7f) == XCB_KEY_PRESS) {
+            gWatcher->keyPressed(MapWatcher::clockNs());
+            return true;
+        }
         if ((e->response_type & 0x7f) == XCB_MAP_NOTIFY) {
             auto* m = reinterpret_cast<xcb_map_notify_event_t*>(e);
             gWatcher->record(m->window, m->override_redirect);
@@ -386,7 +403,34 @@ int main(int argc, char* argv[])
     }
     EndVerbolo(ctx);
 
-    // The yardsticks.
+    // The yardsticks. How long xdotool takes to deliver the key, with the
+    // same keys grabbed by this program now that Verbolo has ended.
+    QList<double> delivery;
+    {
+        xcb_connection_t* c = Connection();
+        const xcb_setup_t* setup = xcb_get_setup(c);
+        xcb_keycode_t t = 0;
+        auto map = xcb_get_keyboard_mapping_reply(
+            c, xcb_get_keyboard_mapping(c, setup->min_keycode, setup->max_keycode - setup->min_keycode + 1), nullptr);
+        const xcb_keysym_t* syms = xcb_get_keyboard_mapping_keysyms(map);
+        for (int k = 0; k <= setup->max_keycode - setup->min_keycode && !t; ++k)
+            if (syms[k * map->keysyms_per_keycode] == 't')
+                t = xcb_keycode_t(setup->min_keycode + k);
+        free(map);
+        xcb_grab_key(c, 1, watcher.root(), XCB_MOD_MASK_CONTROL | XCB_MOD_MASK_1, t, XCB_GRAB_MODE_ASYNC,
+                     XCB_GRAB_MODE_ASYNC);
+        xcb_flush(c);
+        for (int i = 0; i < samples; ++i) {
+            watcher.clear();
+            QElapsedTimer timer;
+            timer.start();
+            QProcess::startDetached(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("--delay"),
+                                                                QStringLiteral("0"), QStringLiteral("ctrl+alt+t")});
+            delivery << watcher.waitKey(timer);
+        }
+        xcb_ungrab_key(c, t, watcher.root(), XCB_MOD_MASK_CONTROL | XCB_MOD_MASK_1);
+        xcb_flush(c);
+    }
     for (int i = 0; i < samples; ++i) {
         QElapsedTimer t;
         t.start();
@@ -408,21 +452,11 @@ int main(int argc, char* argv[])
         layout->addWidget(new QLabel(kSentence));
         w.resize(popupSize);
         w.move(100, 100);
+        w.winId();
         watcher.clear();
         t.start();
         w.show();
-        // Our own window: watch for it by hand.
-        const xcb_window_t id = xcb_window_t(w.winId());
-        double shown = -1;
-        QElapsedTimer limit;
-        limit.start();
-        while (shown < 0 && limit.elapsed() < 5000) {
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 2);
-            auto attrs = xcb_get_window_attributes_reply(Connection(), xcb_get_window_attributes(Connection(), id), nullptr);
-            if (attrs && attrs->map_state == XCB_MAP_STATE_VIEWABLE)
-                shown = t.nsecsElapsed() / 1e6;
-            free(attrs);
-        }
+        const double shown = watcher.wait(t, true, nullptr, 5000, xcb_window_t(w.winId()));
         bareShown << shown;
         w.hide();
     }
@@ -439,16 +473,19 @@ int main(int argc, char* argv[])
     std::printf("popup %dx%d, %d samples each\n", popupSize.width(), popupSize.height(), samples);
     line("running: command to popup", command);
     line("running: Ctrl+Alt+T to popup", key);
+    line("xdotool delivering Ctrl+Alt+T to a program", delivery);
     line("one SOAP call of the sentence", soapMs);
     line("bare frameless window, own program, start to mapped", bareProcess);
     line("bare frameless window, shown in a running program", bareShown);
     line("not running: command (bus starts Verbolo) to popup", activation);
     line("Verbolo's own start-up to its main window mapped", ownStart);
     const double commandRatio = Median(command) / (Median(soapMs) + Median(bareProcess));
-    const double keyRatio = Median(key) / (Median(soapMs) + Median(bareShown));
+    // The key's own delivery by xdotool is not Verbolo's doing: a key pressed
+    // on the keyboard has no program to start.
+    const double keyRatio = (Median(key) - Median(delivery)) / (Median(soapMs) + Median(bareShown));
     const double activationRatio = Median(activation) / Median(ownStart);
     std::printf("ratio running, command / (SOAP call + bare window program):  %.2f  (goal <= 1.5)\n", commandRatio);
-    std::printf("ratio running, key / (SOAP call + bare window shown):         %.2f  (goal <= 1.5)\n", keyRatio);
+    std::printf("ratio running, (key - delivery) / (SOAP call + bare window shown): %.2f  (goal <= 1.5)\n", keyRatio);
     std::printf("ratio not running, activation / Verbolo's own start-up:       %.2f  (goal <= 1.5)\n", activationRatio);
     return 0;
 }
