@@ -4,9 +4,11 @@
 #include "core/languages.h"
 #include "core/servicepairs.h"
 #include "ui/captions/captionfit.h"
+#include "ui/frame/clientscroller.h"
 #include "ui/frame/mainmenus.h"
 #include "ui/frame/maintoolbar.h"
 #include "ui/history/historykeeper.h"
+#include "ui/frame/shortcutyield.h"
 #include "ui/panes/paneeditor.h"
 #include "ui/panes/plaintextwriter.h"
 #include "ui/translate/sourcelanguagenote.h"
@@ -72,9 +74,10 @@ TfrmMain::TfrmMain(const MainWindowEnvironment& env, QWidget* parent)
     SetApplicationTitle(kAppTitle);
     setWindowTitle(kCaption);
 
-    auto* client = new QWidget(this);
+    auto* client = new QWidget;
     client->setObjectName(QStringLiteral("ClientArea"));
-    setCentralWidget(client);
+    scroller_ = new ClientScroller(client, this);
+    setCentralWidget(scroller_);
 
     toolbar_ = new MainToolbar(client);
     cb1_ = toolbar_->sourceList();
@@ -85,6 +88,8 @@ TfrmMain::TfrmMain(const MainWindowEnvironment& env, QWidget* parent)
     panes_ = new PaneEditor(client, this);
     translator_ = new TranslateCommand(*panes_, this);
     BuildMainMenus(menuBar());
+    // The web page's own keys win over the menus' while the page has the focus.
+    new ShortcutYield(menuBar());
 
     auto* bar = new QStatusBar(this);
     bar->setSizeGripEnabled(true);
@@ -102,6 +107,7 @@ TfrmMain::TfrmMain(const MainWindowEnvironment& env, QWidget* parent)
 
     connectHandlers();
     createAdditions();
+    scroller_->setLayOut([this] { FormResize(); });
 
     resize(718, 540);
     if (QScreen* screen = QGuiApplication::primaryScreen()) {
@@ -247,19 +253,32 @@ void TfrmMain::resizeEvent(QResizeEvent* event)
     FormResize();
 }
 
+void TfrmMain::moveEvent(QMoveEvent* event)
+{
+    QMainWindow::moveEvent(event);
+    // The desktop's frame arrives after the window shows, and moves the
+    // window inside it: the outer size, which the panes follow, has changed.
+    if (OuterSize() != laidOutFor_)
+        FormResize();
+}
+
 QSize TfrmMain::OuterSize() const { return frameGeometry().size(); }
 
 void TfrmMain::FormResize()
 {
     if (!toolbar_ || !panes_)
         return;
-    const int width = centralWidget()->width();
-    toolbar_->layOut(width);
+    laidOutFor_ = OuterSize();
     if (viewMode_ == ViewMode::Text) {
-        const int h = (OuterSize().height() - 72) / 2;
+        const int h = qMax(0, (OuterSize().height() - 72) / 2);
+        scroller_->fit(MainToolbar::Height + 2 * h, true);
+        const int width = scroller_->visibleSize().width();
+        toolbar_->layOut(width);
         panes_->layOut(QRect(0, MainToolbar::Height, width, 2 * h));
     } else {
-        webView_->layOut(panes_->source()->pos(), OuterSize(), centralWidget()->size());
+        scroller_->fit(0, false);
+        toolbar_->layOut(scroller_->visibleSize().width());
+        webView_->layOut(panes_->source()->pos(), OuterSize(), scroller_->visibleSize());
     }
 }
 
@@ -341,7 +360,8 @@ void TfrmMain::SpeedButton5Click()
 {
     viewMode_ = ViewMode::Web;
     panes_->setPanesVisible(false);
-    webView_->layOut(panes_->source()->pos(), OuterSize(), centralWidget()->size());
+    scroller_->fit(0, false);
+    webView_->layOut(panes_->source()->pos(), OuterSize(), scroller_->visibleSize());
 
     toolbar_->showWebButtons();
     webView_->open();

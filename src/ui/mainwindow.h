@@ -29,6 +29,7 @@ namespace verbolo {
 
 class HistoryKeeper;
 class HistoryWindow;
+class ClientScroller;
 class LocalServiceStarter;
 class MainToolbar;
 class ServicePairsWatcher;
@@ -145,6 +146,7 @@ public slots:
 protected:
     void closeEvent(QCloseEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void moveEvent(QMoveEvent* event) override;
     void changeEvent(QEvent* event) override;
 
 private:
@@ -186,6 +188,8 @@ private:
     WebView* webView_ = nullptr;
     TranslateCommand* translator_ = nullptr;
 
+    QSize laidOutFor_;                     // the outer size the client was last laid out for
+    ClientScroller* scroller_ = nullptr;   // the client area's automatic scroll bars
     MainToolbar* toolbar_ = nullptr;
     QComboBox* cb1_ = nullptr;     // the toolbar's language lists
     QComboBox* cb2_ = nullptr;

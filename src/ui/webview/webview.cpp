@@ -132,6 +132,10 @@ bool WebView::eventFilter(QObject* watched, QEvent* event)
         if (key == Qt::Key_Control)
             addressKey(Qt::Key_Control);
     }
+    if (event->type() == QEvent::KeyRelease && (watched == urls_ || watched == urls_->lineEdit())
+        && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Control) {
+        addressKeyUp(Qt::Key_Control);
+    }
     return QObject::eventFilter(watched, event);
 }
 
@@ -299,7 +303,17 @@ void WebView::addressKey(int key)
         }
         goToAddress();
     } else if (key == Qt::Key_Control && !ctrlHintShown_) {
+        // The hint waits until Ctrl comes up: a box shown now would take the
+        // key that Ctrl goes with (the paste of Ctrl+V, say) away from the box.
         ctrlHintShown_ = true;
+        ctrlHintDue_ = true;
+    }
+}
+
+void WebView::addressKeyUp(int key)
+{
+    if (key == Qt::Key_Control && ctrlHintDue_) {
+        ctrlHintDue_ = false;
         ShowMessage(window_, QStringLiteral("Right click your mouse on the Address Blank please"));
     }
 }

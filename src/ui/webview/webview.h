@@ -85,6 +85,7 @@ public slots:
     void go();                   // the Go button: the address box's page
     void goToAddress();          // loads the box's page, through the site when the switch is on
     void addressKey(int key);    // a key pressed in the address box (Qt::Key)
+    void addressKeyUp(int key);  // a key let go there
     void home();
     void reTranslate();
     void toggleTranslation();    // the Change button
@@ -133,6 +134,7 @@ private:
     QString lastNavUrl_;
     int typedUrlCount_ = 0;
     bool ctrlHintShown_ = false;
+    bool ctrlHintDue_ = false;   // Ctrl went down for the first time; the hint shows when it comes up
 };
 
 } // namespace verbolo

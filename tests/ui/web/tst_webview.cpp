@@ -3,6 +3,7 @@
 // status texts and the desktop browser's history.
 #include "profilefixtures.h"
 #include "sitepeer/sitepeer.h"
+#include "ui/frame/shortcutyield.h"
 #include "ui/mainwindow.h"
 #include "ui/webview/webview.h"
 #include "windowcontrols/windowcontrols.h"
@@ -10,6 +11,9 @@
 #include "web/browser.h"
 
 #include <QApplication>
+#include <QClipboard>
+#include <QFileInfo>
+#include <QMenuBar>
 #include <QComboBox>
 #include <QFile>
 #include <QLabel>
@@ -50,6 +54,7 @@ private slots:
     void progressTexts_data();
     void progressTexts();
     void pageMenuPrintsAndShowsEncodings();
+    void keysInThePageActOnThePage();
 
 private:
     TfrmMain* makeWindow(const QString& site1Host = QString());
@@ -605,4 +610,51 @@ void TstWebView::pageMenuPrintsAndShowsEncodings()
     QCOMPARE(w->webView().lastNavUrl(), lastNav);
     QCOMPARE(peer_.requests(), QStringList{"/russian.html"});
     QVERIFY(messages_.isEmpty());
+}
+
+// With the focus in the page, Ctrl+A selects the page, Ctrl+C copies the
+// page's selection and Ctrl+P prints the page: the page menu's keys, pressed
+// for real, no longer clash with the main menus' same keys. Back in the
+// panes the main menus have their keys again.
+void TstWebView::keysInThePageActOnThePage()
+{
+    TfrmMain* w = makeWindow();
+    w->SpeedButton5Click();
+    w->webView().toggleTranslation();   // off: the page loads directly
+    const QString page = peer_.url("/russian.html");
+    URLs(w)->setEditText(page);
+    w->webView().go();
+    QVERIFY(waitLoaded(page));
+    auto* view = qobject_cast<QWebEngineView*>(w->webView().browser()->Widget());
+    QWidget* input = view->focusProxy();
+    QTest::mouseClick(input, Qt::LeftButton, {}, QPoint(300, 200));
+    QTRY_VERIFY(input->hasFocus());
+
+    // No key of the main menus is one the page claims.
+    const QList<QKeySequence> claimed = KeysClaimedAround(input);
+    QVERIFY(claimed.contains(QKeySequence(QStringLiteral("Ctrl+P"))));
+    for (QAction* a : w->menuBar()->findChildren<QAction*>())
+        for (const QKeySequence& k : a->shortcuts())
+            QVERIFY2(!claimed.contains(k), qPrintable(a->objectName() + ' ' + k.toString()));
+
+    QApplication::clipboard()->clear();
+    QTest::keyClick(input, Qt::Key_A, Qt::ControlModifier);
+    QTRY_VERIFY(view->hasSelection());
+    QVERIFY(view->selectedText().contains(QStringLiteral("Привет, мир")));
+    QTest::keyClick(input, Qt::Key_C, Qt::ControlModifier);
+    QTRY_COMPARE(QApplication::clipboard()->text(), view->selectedText());
+
+    QTemporaryDir out;
+    pdf_ = out.filePath("page.pdf");
+    QSignalSpy printed(view, &QWebEngineView::printFinished);
+    QTest::keyClick(input, Qt::Key_P, Qt::ControlModifier);
+    QVERIFY(printed.wait(30000));
+    QVERIFY(printed.at(0).at(0).toBool());
+    QVERIFY(QFileInfo(pdf_).size() > 0);
+
+    w->TextBtnClick();
+    Memo1(w)->setFocus();
+    QTRY_COMPARE(Print1(w)->shortcut(), QKeySequence(QStringLiteral("Ctrl+P")));
+    QCOMPARE(Copy1(w)->shortcut(), QKeySequence(QStringLiteral("Ctrl+C")));
+    QCOMPARE(SelectAll1(w)->shortcut(), QKeySequence(QStringLiteral("Ctrl+A")));
 }
