@@ -146,6 +146,12 @@ void TestDevToolsWindowList::tabsComeAndGoInOrder()
     WAIT_FOR(entryUrls(o) == QStringList({"1 about:blank", "2 " + site_.url("/d")}));
     QCOMPARE(o.Windows().at(1)->Handle, handleB);
     WAIT_FOR((o.Windows().at(1)->Browser->LocationName()) == (QStringLiteral("Page /d")));
+    WAIT_FOR(o.Windows().at(1)->Title == QStringLiteral("Page /d"));
+
+    // A title the page gives itself later replaces the entry's title.
+    o.Windows().at(1)->Browser->Navigate(site_.url("/retitle/e"));
+    WAIT_FOR(o.Windows().at(1)->Title == QStringLiteral("Renamed /retitle/e"));
+    QCOMPARE(o.Windows().at(1)->URL, site_.url("/retitle/e"));
 
     // A closed tab's window object refuses to navigate.
     TShellBrowserRef kept = o.Windows().at(1)->Browser;
