@@ -219,6 +219,22 @@ SoapTransport::Exchange SoapTransport::exchange(QNetworkRequest request, const Q
     if (tooLarge)
         throw SoapError(SoapError::Transport, QStringLiteral("The answer from %1 %2 is larger than %3 MB.")
                                                   .arg(what, url(), QString::number(kMaxAnswerBytes >> 20)));
+    QString subject = what;  // what starts a sentence
+    if (!subject.isEmpty())
+        subject[0] = subject[0].toUpper();
+    if (error == QNetworkReply::TooManyRedirectsError)
+        throw SoapError(SoapError::Transport, QStringLiteral("%1 %2%3 redirects again and again; it was given up after "
+                                                             "%4 redirects.")
+                                                  .arg(subject, url(), ViaProxy(manager_, request.url()))
+                                                  .arg(request.maximumRedirectsAllowed()));
+    if (error == QNetworkReply::InsecureRedirectError)
+        throw SoapError(SoapError::Transport, QStringLiteral("%1 %2%3 redirects from a secure address to an insecure one.")
+                                                  .arg(subject, url(), ViaProxy(manager_, request.url())));
+    // A peer that was reached but sent no HTTP answer: it speaks something else.
+    if (result.status == 0 && (error == QNetworkReply::RemoteHostClosedError || error == QNetworkReply::ProtocolFailure))
+        throw SoapError(SoapError::Transport, QStringLiteral("%1 %2%3 did not answer in HTTP: what came back is not a web "
+                                                             "server's answer.")
+                                                  .arg(subject, url(), ViaProxy(manager_, request.url())));
     // Errors of the connection itself (below 100; HTTP statuses and content
     // errors come later in the enumeration).
     const bool connectionFailed = error != QNetworkReply::NoError && int(error) < 100;

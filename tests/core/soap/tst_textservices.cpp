@@ -6,6 +6,7 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QTcpServer>
+#include <QTcpSocket>
 #include <QTimer>
 #include <QtTest>
 
@@ -243,6 +244,44 @@ private slots:
         const SoapError e = failureOf([&] { services.TranslateText(1, "en_de", "x"); });
         QCOMPARE(e.kind(), SoapError::Transport);
         QVERIFY2(e.message().startsWith("Could not reach the service description http://127.0.0.1:"), qPrintable(e.message()));
+    }
+
+    // Peers that are no translation service, put into words that say what
+    // happened: bytes that are not HTTP, a description that redirects to
+    // itself without end.
+    void peerThatIsNotAService_data()
+    {
+        QTest::addColumn<QByteArray>("answer");
+        QTest::addColumn<QString>("fragment");
+        QTest::newRow("not HTTP") << QByteArray("SSH-2.0-OpenSSH_9.2\r\n") << "did not answer in HTTP";
+        QTest::newRow("redirect loop")
+            << QByteArray("HTTP/1.1 302 Found\r\nLocation: /sd/BabelFishService.wsdl\r\nContent-Length: 0\r\n\r\n")
+            << "redirects again and again";
+    }
+    void peerThatIsNotAService()
+    {
+        QFETCH(QByteArray, answer);
+        QFETCH(QString, fragment);
+        QTcpServer server;
+        QVERIFY(server.listen(QHostAddress::LocalHost, 0));
+        connect(&server, &QTcpServer::newConnection, &server, [&] {
+            while (QTcpSocket* socket = server.nextPendingConnection()) {
+                connect(socket, &QTcpSocket::readyRead, socket, [socket, answer] {
+                    socket->readAll();
+                    socket->write(answer);
+                    if (!answer.startsWith("HTTP/"))
+                        socket->disconnectFromHost();
+                });
+            }
+        });
+        ServicesConfig c;
+        c.textService[0] = QStringLiteral("http://127.0.0.1:%1/sd/BabelFishService.wsdl").arg(server.serverPort());
+        TextServices services(c);
+        services.SetTimeOut(5000);
+        const SoapError e = failureOf([&] { services.TranslateText(1, "en_de", "x"); });
+        QCOMPARE(e.kind(), SoapError::Transport);
+        QVERIFY2(e.message().contains(fragment), qPrintable(e.message()));
+        QVERIFY2(!e.message().contains("closed early") && !e.message().contains("Could not reach"), qPrintable(e.message()));
     }
 
     void noTimeOutWhenZero()
