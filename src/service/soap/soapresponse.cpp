@@ -56,7 +56,7 @@ QString XmlEscape(const QString& text, bool asciiOnly)
             if (asciiOnly && c > 0x7E)
                 out += QStringLiteral("&#x%1;").arg(QString::number(uint(c), 16).toUpper());
             else
-                out += QString::fromUcs4(&c, 1);
+                out += QChar::fromUcs4(c);  // never read as a byte order mark
         }
     }
     return out;

@@ -2,6 +2,7 @@
 // of the service's two readers of outside input.
 #include "service/sites/siteaddress.h"
 #include "service/soap/soaprequest.h"
+#include "service/soap/soapresponse.h"
 
 #include <QDir>
 #include <QtTest>
@@ -86,6 +87,30 @@ private slots:
     }
 
     // Every seed of the fuzz corpora goes through the readers without harm.
+    // What the answers write for a text: what XML can carry comes back as it
+    // was, a byte order mark and characters past the basic plane included.
+    void answerEscapes_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("asciiOnly");
+        QTest::addColumn<QString>("written");
+        QTest::newRow("U+FEFF at the start") << QChar(0xFEFF) + QStringLiteral("Greeting.") << false
+                                             << QChar(0xFEFF) + QStringLiteral("Greeting.");
+        QTest::newRow("U+FEFF inside") << QStringLiteral("a") + QChar(0xFEFF) << false << QStringLiteral("a") + QChar(0xFEFF);
+        QTest::newRow("markup and CR") << "a<b>&\"c\"\r\n" << false << "a&lt;b&gt;&amp;&quot;c&quot;&#xD;\n";
+        QTest::newRow("not for XML") << QStringLiteral("a\x01" "b") + QChar(0xFFFE) << false << "ab";
+        QTest::newRow("outside the basic plane") << QString::fromUtf8("\xF0\x9F\x98\x80") << false
+                                                 << QString::fromUtf8("\xF0\x9F\x98\x80");
+        QTest::newRow("ASCII only") << QChar(0xFEFF) + QStringLiteral("\u00e9") << true << "&#xFEFF;&#xE9;";
+    }
+    void answerEscapes()
+    {
+        QFETCH(QString, text);
+        QFETCH(bool, asciiOnly);
+        QFETCH(QString, written);
+        QCOMPARE(XmlEscape(text, asciiOnly), written);
+    }
+
     void fuzzCorpora()
     {
         const QDir soap(QStringLiteral(VERBOLO_SOURCE_DIR "/fuzz/corpus/fuzz_soap_request"));
