@@ -3,6 +3,7 @@
 #include "common/installlayout.h"
 #include "ui/about/aboutbox.h"
 #include "ui/about/helplinks.h"
+#include "ui/about/manualreader.h"
 #include "ui/captions/addedcaptions.h"
 #include "ui/captions/captionapplier.h"
 #include "ui/captions/captionfit.h"
@@ -95,7 +96,7 @@ void TfrmMain::About1Click()
 
 void TfrmMain::Manual1Click()
 {
-    OpenWithDesktop(QUrl::fromLocalFile(ManualPath(GuideDirectory(), interfaceLanguage_)));
+    OpenManual(this, ManualPath(GuideDirectory(), interfaceLanguage_));
 }
 
 void TfrmMain::Update1Click()

@@ -5,6 +5,7 @@
 #include "common/appmessages.h"
 #include "ui/about/aboutbox.h"
 #include "ui/about/helplinks.h"
+#include "ui/about/manualreader.h"
 #include "ui/captions/controltext.h"
 #include "ui/mainwindow.h"
 #include "windowcontrols/windowcontrols.h"
@@ -12,6 +13,9 @@
 #include "ui/rtf/documentloader.h"
 
 #include <QCheckBox>
+#include <QDir>
+#include <QFile>
+#include <QStandardPaths>
 #include <QDesktopServices>
 #include <QEnterEvent>
 #include <QLabel>
@@ -22,6 +26,7 @@
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextBrowser>
 #include <QTextDocument>
 
 using namespace verbolo;
@@ -375,6 +380,78 @@ private slots:
         QCOMPARE(recorder_.urls[0].toLocalFile(), QCoreApplication::applicationDirPath() + "/" + file);
         // A manual that is not there produces no message of the program's own.
         QVERIFY(messages_.isEmpty());
+    }
+
+    // The guide is RTF, which the desktop may hand to Verbolo itself (its
+    // menu entry claims RTF): then, and where the desktop names no reader, it
+    // shows read-only in Verbolo's own window; another reader gets it.
+    void manualOpensInAReaderNeverAsADocument_data()
+    {
+        QTest::addColumn<QStringList>("entries");  // menu entries that claim RTF
+        QTest::addColumn<QString>("chosen");       // the desktop's default for RTF, if any
+        QTest::addColumn<QString>("reader");       // what the desktop opens RTF with
+        QTest::addColumn<bool>("ownReader");
+        const QString own = QString::fromLatin1(kOwnDesktopEntry);
+        const QString other = QStringLiteral("wordprocessor.desktop");
+        QTest::newRow("a word processor chosen") << QStringList{own, other} << other << other << false;
+        QTest::newRow("Verbolo chosen") << QStringList{own, other} << own << own << true;
+        QTest::newRow("only Verbolo claims RTF") << QStringList{own} << QString() << own << true;
+        QTest::newRow("no reader at all") << QStringList{} << QString() << QString() << true;
+    }
+    void manualOpensInAReaderNeverAsADocument()
+    {
+        QFETCH(QStringList, entries);
+        QFETCH(QString, chosen);
+        QFETCH(QString, reader);
+        QFETCH(bool, ownReader);
+        if (QStandardPaths::findExecutable(QStringLiteral("xdg-mime")).isEmpty())
+            QSKIP("xdg-mime (xdg-utils) is needed");
+        // A desktop of the test's own: its menu entries and its choice of reader.
+        QTemporaryDir desktop;
+        QDir(desktop.path()).mkpath(QStringLiteral("data/applications"));
+        for (const QString& entry : entries) {
+            QFile f(desktop.filePath(QStringLiteral("data/applications/") + entry));
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write("[Desktop Entry]\nType=Application\nName=Reader\nExec=true %f\nMimeType=text/rtf;\n");
+        }
+        QDir(desktop.path()).mkpath(QStringLiteral("config"));
+        QFile list(desktop.filePath(QStringLiteral("config/mimeapps.list")));
+        QVERIFY(list.open(QIODevice::WriteOnly));
+        if (!chosen.isEmpty())
+            list.write("[Default Applications]\ntext/rtf=" + chosen.toUtf8() + "\n");
+        list.close();
+        const QByteArray saved[] = {qgetenv("XDG_CONFIG_HOME"), qgetenv("XDG_DATA_HOME"), qgetenv("XDG_DATA_DIRS"),
+                                    qgetenv("XDG_CURRENT_DESKTOP")};
+        qputenv("XDG_CONFIG_HOME", QFile::encodeName(desktop.filePath("config")));
+        qputenv("XDG_DATA_HOME", QFile::encodeName(desktop.filePath("data")));
+        qputenv("XDG_DATA_DIRS", QFile::encodeName(desktop.filePath("data")));
+        qunsetenv("XDG_CURRENT_DESKTOP");
+        const QString manual = QStringLiteral(VERBOLO_BIN_DIR "/ManualEN.doc");
+        QCOMPARE(DesktopReaderFor(manual), reader);
+
+        auto w = makeWindow();
+        OpenManual(w.get(), manual);
+        OpenManual(w.get(), manual);   // a second time: the same window
+        const auto readers = w->findChildren<QTextBrowser*>(QStringLiteral("ManualReader"));
+        if (ownReader) {
+            QVERIFY(recorder_.urls.isEmpty());
+            QCOMPARE(readers.size(), 1);
+            QVERIFY(readers[0]->isVisible() && readers[0]->isWindow() && readers[0]->isReadOnly());
+            QVERIFY(readers[0]->toPlainText().contains(QStringLiteral("Runeview")));
+            // The panes hold nothing of it.
+            QVERIFY(!Memo1(w)->toPlainText().contains(QStringLiteral("Runeview")));
+        } else {
+            QCOMPARE(recorder_.urls, (QList<QUrl>{QUrl::fromLocalFile(manual), QUrl::fromLocalFile(manual)}));
+            QVERIFY(readers.isEmpty());
+        }
+        QVERIFY(messages_.isEmpty());
+        const char* names[] = {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_DATA_DIRS", "XDG_CURRENT_DESKTOP"};
+        for (int i = 0; i < 4; ++i) {
+            if (saved[i].isNull())
+                qunsetenv(names[i]);
+            else
+                qputenv(names[i], saved[i]);
+        }
     }
 
     void homePageEntries()
