@@ -90,6 +90,7 @@ private slots:
     void busTranslateFails();
     void commandTranslatesPrimary();
     void keyGrabTranslatesPrimary();
+    void recognisedSourceLanguage();
     void keyClashIsReported();
     void clipboardThroughBus();
     void escapeAndClickElsewhereClose();
@@ -227,6 +228,21 @@ void TestQuickPopup::keyGrabTranslatesPrimary()
     QVERIFY(Run(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("Caps_Lock"),
                                             QStringLiteral("ctrl+alt+t"), QStringLiteral("Caps_Lock")}));
     QVERIFY(popupShows(QStringLiteral("fr_en(Il neige.)")));
+}
+
+void TestQuickPopup::recognisedSourceLanguage()
+{
+    // The window's pair is French to English; the text is plainly German.
+    const QString german = QStringLiteral("Der Hund schläft heute den ganzen Tag im Garten hinter dem alten Haus.");
+    QVERIFY(Offer(QStringLiteral("primary"), german));
+    QVERIFY(Run(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("ctrl+alt+t")}));
+    QVERIFY(popupShows(QStringLiteral("de_en(%1)").arg(german)));
+    QCOMPARE(AccessibleName(popup(), QStringLiteral("PopupLanguages")), QStringLiteral("German \u2192 English"));
+    // Already in the target language: it goes into the window's source.
+    const QString english = QStringLiteral("The dog sleeps all day long in the garden behind the old house.");
+    QVERIFY(Offer(QStringLiteral("primary"), english));
+    QVERIFY(Run(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("ctrl+alt+t")}));
+    QVERIFY(popupShows(QStringLiteral("en_fr(%1)").arg(english)));
 }
 
 void TestQuickPopup::keyClashIsReported()
