@@ -185,7 +185,7 @@ bool PassesUnchanged(char16_t u)
 } // namespace
 
 // Runs of characters that pass unchanged are copied in one go.
-QString XmlEscape(const QString& text)
+QString XmlEscape(const QString& text, bool asciiOnly)
 {
     QString out;
     out.reserve(text.size() + text.size() / 16 + 8);
@@ -194,7 +194,7 @@ QString XmlEscape(const QString& text)
     qsizetype run = 0;  // start of the run not yet copied
     for (qsizetype i = 0; i < n; ++i) {
         const char16_t u = data[i].unicode();
-        if (PassesUnchanged(u))
+        if (PassesUnchanged(u) && !(asciiOnly && u > 0x7E))
             continue;
         out.append(data + run, i - run);
         run = i + 1;
@@ -207,8 +207,13 @@ QString XmlEscape(const QString& text)
         default: break;
         }
         if (QChar::isHighSurrogate(u) && i + 1 < n && data[i + 1].isLowSurrogate()) {
-            out.append(data + i, 2);
+            if (asciiOnly)
+                out += QStringLiteral("&#x%1;").arg(QString::number(QChar::surrogateToUcs4(u, data[i + 1].unicode()), 16).toUpper());
+            else
+                out.append(data + i, 2);
             run = ++i + 1;
+        } else if (asciiOnly && PassesUnchanged(u)) {
+            out += QStringLiteral("&#x%1;").arg(QString::number(u, 16).toUpper());
         } else {
             out += QLatin1Char('?');  // another control, U+FFFE, U+FFFF or a lone surrogate half
         }

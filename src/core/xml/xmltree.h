@@ -88,10 +88,12 @@ bool ReadXmlTree(const QByteArray& data, XmlDocument& doc, XmlReadError* error, 
 // The same, with the problem described in words (see XmlReadError::describe).
 bool ReadXmlTree(const QByteArray& data, XmlDocument& doc, QString* error, const XmlLimits& limits = {});
 
-// Escapes text for element content or attribute values in double quotes.
-// Characters that XML 1.0 cannot carry become "?"; carriage returns are kept
-// as character references so that they survive the reader's line ending
-// normalisation.
-QString XmlEscape(const QString& text);
+// Escapes text for element content or attribute values in double quotes,
+// for the client's requests and the service's answers alike. Characters
+// that XML 1.0 cannot carry become "?"; carriage returns are kept as
+// character references so that they survive the reader's line ending
+// normalisation. ASCIIONLY writes every character past U+007E as a
+// character reference too (for peers that read only ASCII).
+QString XmlEscape(const QString& text, bool asciiOnly = false);
 
 } // namespace verbolo

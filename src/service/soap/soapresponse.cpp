@@ -31,36 +31,7 @@ const char* const EnvelopeOpenMixed =
     " xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\""
     " xmlns:xsd=\"http://www.w3.org/1999/XMLSchema\">\n<SOAP-ENV:Body>";
 
-bool XmlCanCarry(char32_t c)
-{
-    return c == 0x9 || c == 0xA || c == 0xD || (c >= 0x20 && c <= 0xD7FF) || (c >= 0xE000 && c <= 0xFFFD)
-        || (c >= 0x10000 && c <= 0x10FFFF);
-}
-
 } // namespace
-
-QString XmlEscape(const QString& text, bool asciiOnly)
-{
-    QString out;
-    out.reserve(text.size() + 16);
-    for (char32_t c : text.toUcs4()) {
-        switch (c) {
-        case '&': out += QStringLiteral("&amp;"); break;
-        case '<': out += QStringLiteral("&lt;"); break;
-        case '>': out += QStringLiteral("&gt;"); break;
-        case '"': out += QStringLiteral("&quot;"); break;
-        case '\r': out += QStringLiteral("&#xD;"); break;
-        default:
-            if (!XmlCanCarry(c))
-                break;
-            if (asciiOnly && c > 0x7E)
-                out += QStringLiteral("&#x%1;").arg(QString::number(uint(c), 16).toUpper());
-            else
-                out += QChar::fromUcs4(c);  // never read as a byte order mark
-        }
-    }
-    return out;
-}
 
 QByteArray WriteStringAnswer(AnswerStyle style, const QString& ns, const QString& operation,
                              const QString& returnName, const QString& value)

@@ -1,8 +1,11 @@
 #pragma once
 // Writes the service's SOAP 1.1 answers, RPC style with SOAP encoding, in
-// UTF-8. Carriage returns go out as character references so that a client's
-// XML reader does not fold them into line feeds; characters that XML cannot
-// carry at all are left out.
+// UTF-8, text escaped by the system's one XmlEscape, the client's too:
+// carriage returns go out as character references so that a client's XML
+// reader does not fold them into line feeds, and a character that XML cannot
+// carry at all as "?".
+
+#include "core/xml/xmltree.h"
 
 #include <QByteArray>
 #include <QString>
@@ -28,8 +31,5 @@ QByteArray WriteStructAnswer(AnswerStyle style, const QString& ns, const QString
 
 // A SOAP fault with the fault code SOAP-ENV:CODE and the fault string TEXT.
 QByteArray WriteFault(const QString& code, const QString& text);
-
-// TEXT escaped for XML character data and attribute values.
-QString XmlEscape(const QString& text, bool asciiOnly = false);
 
 } // namespace verbolo::service

@@ -87,8 +87,9 @@ private slots:
     }
 
     // Every seed of the fuzz corpora goes through the readers without harm.
-    // What the answers write for a text: what XML can carry comes back as it
-    // was, a byte order mark and characters past the basic plane included.
+    // What the answers write for a text, through the XmlEscape the client's
+    // requests use too: what XML can carry comes back as it was, a byte
+    // order mark and characters past the basic plane included.
     void answerEscapes_data()
     {
         QTest::addColumn<QString>("text");
@@ -97,18 +98,19 @@ private slots:
         QTest::newRow("U+FEFF at the start") << QChar(0xFEFF) + QStringLiteral("Greeting.") << false
                                              << QChar(0xFEFF) + QStringLiteral("Greeting.");
         QTest::newRow("U+FEFF inside") << QStringLiteral("a") + QChar(0xFEFF) << false << QStringLiteral("a") + QChar(0xFEFF);
-        QTest::newRow("markup and CR") << "a<b>&\"c\"\r\n" << false << "a&lt;b&gt;&amp;&quot;c&quot;&#xD;\n";
-        QTest::newRow("not for XML") << QStringLiteral("a\x01" "b") + QChar(0xFFFE) << false << "ab";
+        QTest::newRow("markup and CR") << "a<b>&\"c\"\r\n" << false << "a&lt;b&gt;&amp;&quot;c&quot;&#13;\n";
+        QTest::newRow("not for XML") << QStringLiteral("a\x01" "b") + QChar(0xFFFE) << false << "a?b?";
         QTest::newRow("outside the basic plane") << QString::fromUtf8("\xF0\x9F\x98\x80") << false
                                                  << QString::fromUtf8("\xF0\x9F\x98\x80");
-        QTest::newRow("ASCII only") << QChar(0xFEFF) + QStringLiteral("\u00e9") << true << "&#xFEFF;&#xE9;";
+        QTest::newRow("ASCII only") << QChar(0xFEFF) + QStringLiteral("\u00e9<") + QString::fromUtf8("\xF0\x9F\x98\x80")
+                                    << true << "&#xFEFF;&#xE9;&lt;&#x1F600;";
     }
     void answerEscapes()
     {
         QFETCH(QString, text);
         QFETCH(bool, asciiOnly);
         QFETCH(QString, written);
-        QCOMPARE(XmlEscape(text, asciiOnly), written);
+        QCOMPARE(verbolo::XmlEscape(text, asciiOnly), written);
     }
 
     void fuzzCorpora()
