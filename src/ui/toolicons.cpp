@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QFont>
 #include <QPainter>
+#include <QPalette>
 #include <QPainterPath>
 
 #include <functional>
@@ -32,8 +33,11 @@ QPen pen(const QColor& c, qreal w)
     return pen;
 }
 
-const QColor kInk(45, 45, 45);
 const QColor kBlue(30, 90, 170);
+
+// Line art drawn straight on the button takes the palette's text colour, so
+// that it shows on a dark style as on a light one.
+QColor ink() { return QApplication::palette().color(QPalette::Active, QPalette::ButtonText); }
 
 QIcon letter(const QString& text, bool bold, bool italic, bool underline)
 {
@@ -41,7 +45,8 @@ QIcon letter(const QString& text, bool bold, bool italic, bool underline)
         QFont f = QApplication::font();
         f.setPixelSize(15);
         p.setFont(f);
-        p.setPen(kInk);
+        const QColor colour = ink();
+        p.setPen(colour);
         if (italic) {
             p.translate(12, 12);
             p.shear(-0.25, 0);
@@ -53,7 +58,7 @@ QIcon letter(const QString& text, bool bold, bool italic, bool underline)
             p.drawText(box.translated(1, 0), Qt::AlignCenter, text);
         }
         if (underline) {
-            p.setPen(pen(kInk, 1.2));
+            p.setPen(pen(colour, 1.2));
             p.drawLine(QPointF(8, 18.5), QPointF(16, 18.5));
         }
     });
@@ -62,7 +67,7 @@ QIcon letter(const QString& text, bool bold, bool italic, bool underline)
 QIcon alignIcon(Qt::Alignment a)
 {
     return painted(24, [a](QPainter& p) {
-        p.setPen(pen(QColor(40, 40, 40), 1.6));
+        p.setPen(pen(ink(), 1.6));
         const int widths[] = {16, 10, 16, 12};
         for (int i = 0; i < 4; ++i) {
             int w = widths[i];

@@ -1,6 +1,7 @@
 #pragma once
 // Pictures of the toolbar buttons, drawn at run time so that the program
-// ships no image files.
+// ships no image files. The formatting buttons' letters and lines take the
+// palette's text colour of the moment they are drawn.
 
 #include <QIcon>
 #include <QString>

@@ -27,6 +27,7 @@ MainToolbar::MainToolbar(QWidget* client) : QObject(client)
     panel_->setObjectName(QStringLiteral("Panel1"));
     panel_->setGeometry(0, 0, 718, Height);
     panel_->setAutoFillBackground(true);
+    panel_->installEventFilter(this);
 
     auto big = [this](const char* name, const QString& caption, int left, bool flat) {
         auto* b = new QToolButton(panel_);
@@ -141,6 +142,11 @@ void MainToolbar::showTextButtons()
 
 bool MainToolbar::eventFilter(QObject* watched, QEvent* event)
 {
+    // A new palette (a dark style, say) draws the pictures again in its colours.
+    if (watched == panel_ && event->type() == QEvent::PaletteChange) {
+        for (auto* b : panel_->findChildren<QToolButton*>())
+            b->setIcon(ToolIcon(b->objectName()));
+    }
     // A click into a language list's text opens its list.
     if (event->type() == QEvent::MouseButtonPress) {
         for (QComboBox* box : {cb1_, cb2_}) {
