@@ -32,6 +32,7 @@
 #include <unistd.h>
 
 using namespace verbolo;
+using namespace verbolo::observer;
 
 namespace {
 

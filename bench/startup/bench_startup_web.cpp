@@ -28,7 +28,7 @@ int main(int argc, char* argv[])
     QWidget* pageArea = nullptr;
     if (mode == "--child-runeview") {
         verbolo::SetBrowserModulePath(QStringLiteral(VERBOLO_BIN_DIR "/libverbolo_webengine.so"));
-        auto* form = new verbolo::TForm1(dir);
+        auto* form = new verbolo::viewer::TForm1(dir);
         window = form;
         pageArea = form->WB1;
     } else if (mode == "--child-bareweb") {

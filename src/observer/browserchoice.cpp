@@ -5,7 +5,7 @@
 #include <QFileInfo>
 #include <QStandardPaths>
 
-namespace verbolo {
+namespace verbolo::observer {
 
 bool ParseBrowserKind(const QString& value, std::optional<BrowserKind>* kind, QString* why)
 {
@@ -123,4 +123,4 @@ QString BrowserProgram(BrowserKind kind)
     return names.first();
 }
 
-} // namespace verbolo
+} // namespace verbolo::observer

@@ -13,7 +13,7 @@
 #include <QStringList>
 #include <optional>
 
-namespace verbolo {
+namespace verbolo::observer {
 
 // The kind a BrowserKind value names: nothing for "" and "auto". False, with
 // WHY in plain words, for a value naming no browser the Observer knows.
@@ -44,4 +44,4 @@ QString MakeBrowserCommand(BrowserKind kind, const QString& program, quint16 por
 // "chromium" before "google-chrome"), or the first name when none is found.
 QString BrowserProgram(BrowserKind kind);
 
-} // namespace verbolo
+} // namespace verbolo::observer

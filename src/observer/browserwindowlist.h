@@ -8,7 +8,7 @@
 
 #include <QUrl>
 
-namespace verbolo {
+namespace verbolo::observer {
 
 // The browsers the Observer can watch, each through its own protocol.
 enum class BrowserKind { Chromium, Firefox };
@@ -37,4 +37,4 @@ signals:
     void BrowserStateChanged();
 };
 
-} // namespace verbolo
+} // namespace verbolo::observer

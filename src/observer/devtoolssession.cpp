@@ -4,7 +4,7 @@
 
 #include <QJsonDocument>
 
-namespace verbolo {
+namespace verbolo::observer {
 
 TDevToolsSession::TDevToolsSession(const QUrl& socket, QObject* parent) : QObject(parent)
 {
@@ -111,4 +111,4 @@ void TDevToolsSession::Finish()
     deleteLater();
 }
 
-} // namespace verbolo
+} // namespace verbolo::observer

@@ -11,7 +11,7 @@
 #include <QWebSocket>
 #include <functional>
 
-namespace verbolo {
+namespace verbolo::observer {
 
 class TDevToolsSession : public QObject {
     Q_OBJECT
@@ -57,4 +57,4 @@ private:
     bool lingering_ = false;
 };
 
-} // namespace verbolo
+} // namespace verbolo::observer

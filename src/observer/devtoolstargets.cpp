@@ -4,7 +4,7 @@
 #include <QJsonDocument>
 #include <QJsonParseError>
 
-namespace verbolo {
+namespace verbolo::observer {
 
 QString UnescapeListTitle(const QString& title)
 {
@@ -183,4 +183,4 @@ QStringList SplitBrowserCommand(const QString& command, const QString& home)
     return words;
 }
 
-} // namespace verbolo
+} // namespace verbolo::observer

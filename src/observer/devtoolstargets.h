@@ -11,7 +11,7 @@
 #include <QStringList>
 #include <QUrl>
 
-namespace verbolo {
+namespace verbolo::observer {
 
 struct TDevToolsTarget {
     QString id;
@@ -58,4 +58,4 @@ bool ParseCommandAnswer(const QByteArray& message, int id, QJsonObject* result, 
 // that begins a word or follows "=", which stands for HOME.
 QStringList SplitBrowserCommand(const QString& command, const QString& home);
 
-} // namespace verbolo
+} // namespace verbolo::observer

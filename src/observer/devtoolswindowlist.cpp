@@ -9,7 +9,7 @@
 #include <QProcess>
 #include <algorithm>
 
-namespace verbolo {
+namespace verbolo::observer {
 
 // A browser window seen through the list. It asks the list's last snapshot
 // for its address and title, so that it answers as the window is now, and
@@ -374,4 +374,4 @@ void TDevToolsWindowList::WaitForBrowser(const QString& address, const std::shar
     });
 }
 
-} // namespace verbolo
+} // namespace verbolo::observer

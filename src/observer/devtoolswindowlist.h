@@ -24,7 +24,7 @@
 
 class QNetworkReply;
 
-namespace verbolo {
+namespace verbolo::observer {
 
 class TDevToolsWindowList : public TBrowserWindowList {
     Q_OBJECT
@@ -102,4 +102,4 @@ private:
     bool starting_ = false;
 };
 
-} // namespace verbolo
+} // namespace verbolo::observer

@@ -1,6 +1,6 @@
 #include "observer/keepaliveget.h"
 
-namespace verbolo {
+namespace verbolo::observer {
 
 TKeepAliveGet::TKeepAliveGet(const QUrl& server, int timeoutMs, QObject* parent)
     : QObject(parent), server_(server)
@@ -212,4 +212,4 @@ void TKeepAliveGet::Fail(bool nobody, const QString& why)
     emit Failed(nobody, why);
 }
 
-} // namespace verbolo
+} // namespace verbolo::observer

@@ -10,7 +10,7 @@
 #include <QTimer>
 #include <QUrl>
 
-namespace verbolo {
+namespace verbolo::observer {
 
 class TKeepAliveGet : public QObject {
     Q_OBJECT
@@ -65,4 +65,4 @@ private:
     QByteArray body_;
 };
 
-} // namespace verbolo
+} // namespace verbolo::observer

@@ -20,7 +20,7 @@ int main(int argc, char* argv[])
         given << QString::fromLocal8Bit(argv[i]);
     char platformFlag[] = "-platform";
     char xcb[] = "xcb";
-    if (verbolo::PreferredObserverPlatform(QProcessEnvironment::systemEnvironment(), given) == QLatin1String("xcb")) {
+    if (verbolo::observer::PreferredObserverPlatform(QProcessEnvironment::systemEnvironment(), given) == QLatin1String("xcb")) {
         args.insert(args.begin() + 1, {platformFlag, xcb});
     }
     args.push_back(nullptr);
@@ -35,11 +35,11 @@ int main(int argc, char* argv[])
     verbolo::SetApplicationTitle(QStringLiteral("Pagewatch for Verbolo  V3.0"));
     // The window hides in the tray at times; only closing it ends the program.
     QApplication::setQuitOnLastWindowClosed(false);
-    verbolo::TForm1 form;
-    QObject::connect(&form, &verbolo::TForm1::Closed, &app, &QApplication::quit, Qt::QueuedConnection);
+    verbolo::observer::TForm1 form;
+    QObject::connect(&form, &verbolo::observer::TForm1::Closed, &app, &QApplication::quit, Qt::QueuedConnection);
     // Asked to end by the session or a terminal: the window's destructor
     // still runs and lets go of the browser.
-    verbolo::QuitOnTerminationSignals(&app);
+    verbolo::observer::QuitOnTerminationSignals(&app);
     form.show();
     return app.exec();
 }

@@ -8,7 +8,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-namespace verbolo {
+namespace verbolo::observer {
 
 TAbout::TAbout(QWidget* parent) : QDialog(parent)
 {
@@ -55,4 +55,4 @@ TAbout::TAbout(QWidget* parent) : QDialog(parent)
     layout->setSizeConstraint(QLayout::SetFixedSize);
 }
 
-} // namespace verbolo
+} // namespace verbolo::observer

@@ -3,7 +3,7 @@
 
 #include <QDialog>
 
-namespace verbolo {
+namespace verbolo::observer {
 
 class TAbout : public QDialog {
     Q_OBJECT
@@ -11,4 +11,4 @@ public:
     explicit TAbout(QWidget* parent = nullptr);
 };
 
-} // namespace verbolo
+} // namespace verbolo::observer

@@ -33,7 +33,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
-namespace verbolo {
+namespace verbolo::observer {
 
 namespace {
 
@@ -606,4 +606,4 @@ void TForm1::closeEvent(QCloseEvent* event)
     emit Closed();
 }
 
-} // namespace verbolo
+} // namespace verbolo::observer

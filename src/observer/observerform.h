@@ -27,8 +27,10 @@ class QSystemTrayIcon;
 class QTableWidget;
 
 namespace verbolo {
-
 class LocalServiceStarter;
+}
+
+namespace verbolo::observer {
 class TBrowserWindowList;
 class TTrayIconCycler;
 
@@ -145,4 +147,4 @@ private:
     std::unique_ptr<LocalServiceStarter> ownStarter_;
 };
 
-} // namespace verbolo
+} // namespace verbolo::observer

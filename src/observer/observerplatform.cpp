@@ -1,6 +1,6 @@
 #include "observer/observerplatform.h"
 
-namespace verbolo {
+namespace verbolo::observer {
 
 QString PreferredObserverPlatform(const QProcessEnvironment& env, const QStringList& arguments)
 {
@@ -13,4 +13,4 @@ QString PreferredObserverPlatform(const QProcessEnvironment& env, const QStringL
     return wayland && x11 ? QStringLiteral("xcb") : QString();
 }
 
-} // namespace verbolo
+} // namespace verbolo::observer

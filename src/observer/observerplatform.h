@@ -9,10 +9,10 @@
 #include <QString>
 #include <QStringList>
 
-namespace verbolo {
+namespace verbolo::observer {
 
 // "xcb" when the Observer should run through the desktop's X server, else
 // empty (Qt's own choice). ARGUMENTS are the program's own.
 QString PreferredObserverPlatform(const QProcessEnvironment& env, const QStringList& arguments);
 
-} // namespace verbolo
+} // namespace verbolo::observer

@@ -7,7 +7,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-namespace verbolo {
+namespace verbolo::observer {
 
 namespace {
 
@@ -49,4 +49,4 @@ bool QuitOnTerminationSignals(QCoreApplication* app)
     return ok;
 }
 
-} // namespace verbolo
+} // namespace verbolo::observer

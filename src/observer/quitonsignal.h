@@ -7,10 +7,10 @@
 
 class QCoreApplication;
 
-namespace verbolo {
+namespace verbolo::observer {
 
 // False when the pipe or the handlers cannot be set up; the program then
 // ends on those signals as before.
 bool QuitOnTerminationSignals(QCoreApplication* app);
 
-} // namespace verbolo
+} // namespace verbolo::observer

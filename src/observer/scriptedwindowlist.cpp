@@ -1,6 +1,6 @@
 #include "observer/scriptedwindowlist.h"
 
-namespace verbolo {
+namespace verbolo::observer {
 
 // A window seen through the list: every call looks the window up afresh, so
 // that a window that closed or changed answers as it is now.
@@ -117,4 +117,4 @@ TScriptedWindowList::Window* TScriptedWindowList::Find(quint32 handle)
     return nullptr;
 }
 
-} // namespace verbolo
+} // namespace verbolo::observer

@@ -9,7 +9,7 @@
 #include <QPointer>
 #include <QStringList>
 
-namespace verbolo {
+namespace verbolo::observer {
 
 class TScriptedWindowList : public TShellWindowList {
     Q_OBJECT
@@ -67,4 +67,4 @@ private:
     bool countFails_ = false;
 };
 
-} // namespace verbolo
+} // namespace verbolo::observer

@@ -10,7 +10,7 @@
 #include <memory>
 #include <stdexcept>
 
-namespace verbolo {
+namespace verbolo::observer {
 
 // A call that the browser or the window list refused. AutomationException is
 // the narrower kind: it carries a description of what went wrong in one
@@ -77,4 +77,4 @@ signals:
     void CommandFailed(const QString& message);
 };
 
-} // namespace verbolo
+} // namespace verbolo::observer

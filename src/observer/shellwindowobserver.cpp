@@ -5,7 +5,7 @@
 
 #include <algorithm>
 
-namespace verbolo {
+namespace verbolo::observer {
 
 TShellWindowObserver::TShellWindowObserver(TShellWindowList* list, QObject* owner)
     : QObject(owner), list_(list)
@@ -238,4 +238,4 @@ void TShellWindowObserver::PruneWindows()
         emit OnChangedNumber(this, int(windows_.size()));
 }
 
-} // namespace verbolo
+} // namespace verbolo::observer

@@ -18,7 +18,7 @@
 #include <QTimer>
 #include <memory>
 
-namespace verbolo {
+namespace verbolo::observer {
 
 enum class TShellMessage { smClose, smMaximize, smMinimize, smRestore };
 
@@ -112,4 +112,4 @@ private:
     bool scanning_ = false;
 };
 
-} // namespace verbolo
+} // namespace verbolo::observer

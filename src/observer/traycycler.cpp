@@ -1,6 +1,6 @@
 #include "observer/traycycler.h"
 
-namespace verbolo {
+namespace verbolo::observer {
 
 TTrayIconCycler::TTrayIconCycler(const QList<QIcon>& icons, QObject* parent)
     : QObject(parent), icons_(icons)
@@ -38,4 +38,4 @@ void TTrayIconCycler::Advance()
     emit IconChanged(CurrentIcon());
 }
 
-} // namespace verbolo
+} // namespace verbolo::observer

@@ -7,7 +7,7 @@
 #include <QObject>
 #include <QTimer>
 
-namespace verbolo {
+namespace verbolo::observer {
 
 class TTrayIconCycler : public QObject {
     Q_OBJECT
@@ -35,4 +35,4 @@ private:
     QTimer timer_;
 };
 
-} // namespace verbolo
+} // namespace verbolo::observer

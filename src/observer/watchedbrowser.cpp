@@ -1,6 +1,6 @@
 #include "observer/watchedbrowser.h"
 
-namespace verbolo {
+namespace verbolo::observer {
 
 namespace {
 constexpr int ProbeTimeout = 2000;
@@ -70,4 +70,4 @@ void TWatchedBrowser::Probed(int status)
     current_->RequestSnapshot();
 }
 
-} // namespace verbolo
+} // namespace verbolo::observer

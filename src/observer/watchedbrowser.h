@@ -13,7 +13,7 @@
 #include <memory>
 #include <optional>
 
-namespace verbolo {
+namespace verbolo::observer {
 
 class TWatchedBrowser : public TBrowserWindowList {
     Q_OBJECT
@@ -55,4 +55,4 @@ private:
     std::unique_ptr<TBrowserWindowList> current_;
 };
 
-} // namespace verbolo
+} // namespace verbolo::observer

@@ -15,8 +15,8 @@ int main(int argc, char* argv[])
     // the windows with.
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/org.verbolo.Runeview.svg")));
     QGuiApplication::setDesktopFileName(QStringLiteral("org.verbolo.Runeview"));
-    verbolo::SetApplicationTitle(verbolo::TForm1::Title());
-    verbolo::TForm1 window;
+    verbolo::SetApplicationTitle(verbolo::viewer::TForm1::Title());
+    verbolo::viewer::TForm1 window;
     window.show();
     return app.exec();
 }

@@ -15,7 +15,7 @@
 #include <QStyle>
 #include <QVBoxLayout>
 
-namespace verbolo {
+namespace verbolo::viewer {
 
 namespace {
 constexpr int kWidth = 533;
@@ -162,4 +162,4 @@ void TForm1::BitBtn4Click()
 
 void TForm1::BitBtn5Click() { close(); }
 
-} // namespace verbolo
+} // namespace verbolo::viewer

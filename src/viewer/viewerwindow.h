@@ -13,8 +13,10 @@ class QLabel;
 class QPushButton;
 
 namespace verbolo {
-
 class Browser;
+}
+
+namespace verbolo::viewer {
 
 class TForm1 : public QWidget {
     Q_OBJECT
@@ -46,4 +48,4 @@ private:
     QString resultPath_;
 };
 
-} // namespace verbolo
+} // namespace verbolo::viewer

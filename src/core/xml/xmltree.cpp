@@ -1,7 +1,5 @@
 #include "core/xml/xmltree.h"
 
-#include "core/xml/plainxmlreader.h"
-
 #include <QXmlStreamReader>
 
 namespace verbolo {
@@ -81,11 +79,6 @@ QString XmlReadError::describe() const
 }
 
 bool ReadXmlTree(const QByteArray& data, XmlDocument& doc, XmlReadError* error, const XmlLimits& limits)
-{
-    return ReadPlainXmlTree(data, doc, limits) || ReadXmlTreeWithStreamReader(data, doc, error, limits);
-}
-
-bool ReadXmlTreeWithStreamReader(const QByteArray& data, XmlDocument& doc, XmlReadError* error, const XmlLimits& limits)
 {
     doc.root.reset();
     if (data.size() > limits.maxBytes) {

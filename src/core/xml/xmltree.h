@@ -1,7 +1,6 @@
 #pragma once
 // The one XML reader of the system: a small element tree read with
-// QXmlStreamReader (plain documents with a faster reader of its own, see
-// plainxmlreader.h), for the client's description and answer readers and for
+// QXmlStreamReader, for the client's description and answer readers and for
 // the service's reading of requests. Documents with a document type
 // declaration are refused, so no entity is ever declared or expanded; an
 // entity reference is refused too; size, depth and the number of elements

@@ -11,6 +11,7 @@
 #include <QTest>
 
 using namespace verbolo;
+using namespace verbolo::observer;
 
 namespace {
 

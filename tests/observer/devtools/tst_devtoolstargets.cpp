@@ -9,6 +9,7 @@
 #include <QTest>
 
 using namespace verbolo;
+using namespace verbolo::observer;
 
 class TestDevToolsTargets : public QObject {
     Q_OBJECT

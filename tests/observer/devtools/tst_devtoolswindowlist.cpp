@@ -22,6 +22,7 @@
 #include <memory>
 
 using namespace verbolo;
+using namespace verbolo::observer;
 
 namespace {
 

@@ -10,6 +10,7 @@
 #include <QTest>
 
 using namespace verbolo;
+using namespace verbolo::observer;
 
 namespace {
 

@@ -25,6 +25,7 @@
 #include <csignal>
 
 using namespace verbolo;
+using namespace verbolo::observer;
 
 namespace {
 

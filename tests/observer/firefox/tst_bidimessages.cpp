@@ -9,6 +9,7 @@
 #include <QTest>
 
 using namespace verbolo;
+using namespace verbolo::observer;
 
 Q_DECLARE_METATYPE(TBiDiMessage::Kind)
 

@@ -26,6 +26,7 @@
 #include <memory>
 
 using namespace verbolo;
+using namespace verbolo::observer;
 
 namespace {
 

@@ -29,6 +29,7 @@
 #include <signal.h>
 
 using namespace verbolo;
+using namespace verbolo::observer;
 
 namespace {
 

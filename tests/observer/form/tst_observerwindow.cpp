@@ -20,6 +20,7 @@
 #include <QTest>
 
 using namespace verbolo;
+using namespace verbolo::observer;
 
 namespace {
 

@@ -122,13 +122,13 @@ bool ChromiumPeer::closeTab(const QString& id)
     return !get(QStringLiteral("/json/close/") + id).isEmpty();
 }
 
-QList<verbolo::TDevToolsTarget> ChromiumPeer::pages()
+QList<verbolo::observer::TDevToolsTarget> ChromiumPeer::pages()
 {
     // A busy browser now and then drops a request: ask again rather than
     // mistake that for an empty list.
-    QList<verbolo::TDevToolsTarget> result;
+    QList<verbolo::observer::TDevToolsTarget> result;
     for (int attempt = 0; attempt < 5; ++attempt) {
-        if (verbolo::ParseTargetList(get(QStringLiteral("/json/list")), &result))
+        if (verbolo::observer::ParseTargetList(get(QStringLiteral("/json/list")), &result))
             return result;
         QThread::msleep(100);
     }

@@ -35,7 +35,7 @@ public:
     // Direct calls to the browser, waited for.
     QString openTab(const QString& url);
     bool closeTab(const QString& id);
-    QList<verbolo::TDevToolsTarget> pages();
+    QList<verbolo::observer::TDevToolsTarget> pages();
     QByteArray get(const QString& path, const QByteArray& verb = "GET");
 
 private:

@@ -119,12 +119,12 @@ void FirefoxPeer::stop()
 bool FirefoxPeer::holdSession()
 {
     releaseSession();
-    held_ = new verbolo::TBiDiConnection;
-    QSignalSpy ready(held_, &verbolo::TBiDiConnection::Ready);
+    held_ = new verbolo::observer::TBiDiConnection;
+    QSignalSpy ready(held_, &verbolo::observer::TBiDiConnection::Ready);
     QUrl socket = address();
     socket.setScheme(QStringLiteral("ws"));
     socket.setPath(QStringLiteral("/session"));
-    QSignalSpy lost(held_, &verbolo::TBiDiConnection::Lost);
+    QSignalSpy lost(held_, &verbolo::observer::TBiDiConnection::Lost);
     held_->Open(socket);
     QDeadlineTimer deadline(15000);
     while (ready.isEmpty() && lost.isEmpty() && !deadline.hasExpired())

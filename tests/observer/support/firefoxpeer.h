@@ -44,5 +44,5 @@ private:
     QTemporaryDir profile_;
     QProcess process_;
     quint16 port_ = 0;
-    verbolo::TBiDiConnection* held_ = nullptr;
+    verbolo::observer::TBiDiConnection* held_ = nullptr;
 };

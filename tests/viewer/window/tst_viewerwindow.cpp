@@ -21,6 +21,7 @@
 #include <QWebEngineView>
 
 using namespace verbolo;
+using namespace verbolo::viewer;
 
 namespace {
 const QString kJapanese = QString::fromUtf8("翻訳の結果です。\n<第二段落> & 한국어");

@@ -3,7 +3,7 @@
 #include <QEventLoop>
 #include <QTimer>
 
-namespace verbolo {
+namespace verbolo::observer {
 
 TBiDiConnection::TBiDiConnection(QObject* parent) : QObject(parent)
 {
@@ -159,4 +159,4 @@ void TBiDiConnection::Drop(bool nobody, bool inUse, const QString& why)
     emit Lost(nobody, inUse, why);
 }
 
-} // namespace verbolo
+} // namespace verbolo::observer

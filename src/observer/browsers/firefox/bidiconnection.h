@@ -14,7 +14,7 @@
 #include <QWebSocket>
 #include <functional>
 
-namespace verbolo {
+namespace verbolo::observer {
 
 class TBiDiConnection : public QObject {
     Q_OBJECT
@@ -68,4 +68,4 @@ private:
     QString version_;
 };
 
-} // namespace verbolo
+} // namespace verbolo::observer

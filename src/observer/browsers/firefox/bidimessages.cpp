@@ -4,7 +4,7 @@
 #include <QJsonDocument>
 #include <QJsonParseError>
 
-namespace verbolo {
+namespace verbolo::observer {
 
 QByteArray BiDiCommand(int id, const QString& method, const QJsonObject& params)
 {
@@ -89,4 +89,4 @@ QJsonObject TitleQuery(const QString& context)
     return params;
 }
 
-} // namespace verbolo
+} // namespace verbolo::observer

@@ -9,7 +9,7 @@
 #include <QList>
 #include <QString>
 
-namespace verbolo {
+namespace verbolo::observer {
 
 // One top-level browsing context: a tab. CLIENTWINDOW is the browser window
 // that holds it.
@@ -47,4 +47,4 @@ bool ParseEvaluatedString(const QJsonObject& result, QString* text);
 // ours, so that a page cannot change what document.title gives us.
 QJsonObject TitleQuery(const QString& context);
 
-} // namespace verbolo
+} // namespace verbolo::observer

@@ -9,7 +9,7 @@
 #include <csignal>
 #include <sys/types.h>
 
-namespace verbolo {
+namespace verbolo::observer {
 
 namespace {
 
@@ -473,4 +473,4 @@ void TFirefoxWindowList::StartBrowser()
         startPoll_.start();
 }
 
-} // namespace verbolo
+} // namespace verbolo::observer

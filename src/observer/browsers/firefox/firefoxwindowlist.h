@@ -21,7 +21,7 @@
 #include <QTimer>
 #include <memory>
 
-namespace verbolo {
+namespace verbolo::observer {
 
 class TFirefoxWindowList : public TBrowserWindowList {
     Q_OBJECT
@@ -119,4 +119,4 @@ private:
     qint64 startedPid_ = 0;
 };
 
-} // namespace verbolo
+} // namespace verbolo::observer
