@@ -17,7 +17,7 @@
 // copy, for the Latin-script (Portuguese) and the Japanese result above all;
 // the last line gives the worse of the two ratios of each and the wall
 // ratios alone.
-#include "web/resultexport.h"
+#include "export/resultexport.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

@@ -18,7 +18,7 @@
 #include "common/appmessages.h"
 #include "common/localservice.h"
 #include "common/programlauncher.h"
-#include "web/resultexport.h"
+#include "export/resultexport.h"
 #include "web/resultplace.h"
 
 #include <QAction>

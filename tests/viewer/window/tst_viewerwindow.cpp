@@ -3,7 +3,7 @@
 #include "common/appmessages.h"
 #include "viewer/viewerwindow.h"
 #include "web/browser.h"
-#include "web/resultexport.h"
+#include "export/resultexport.h"
 
 #include <QAction>
 #include <QApplication>

@@ -1,20 +1,15 @@
 #pragma once
 // What the two walks of the result export share: the output buffer that
 // hands their bytes to the device in whole pieces, the size of the blocks
-// they take the text in, and the level of processor instructions in use.
+// they take the text in, and the reading of four characters as one word.
 // Only the export's own sources include this.
-
-#include "web/resultexportencode.h"
 
 #include <QByteArray>
 #include <QIODevice>
 
+#include <bit>
+#include <cstdint>
 #include <cstring>
-
-#if defined(__x86_64__) && defined(__GNUC__)
-#define VERBOLO_EXPORT_X86 1
-#include <immintrin.h>
-#endif
 
 namespace verbolo::exportwalk {
 
@@ -82,10 +77,43 @@ private:
 // Characters per block: each block gets room for the most its characters
 // can become, so that the walks check no room inside a block.
 inline constexpr qsizetype kBlock = 4096;
-// Bytes a vector store may write past the last byte it means.
-inline constexpr qsizetype kSlack = 32;
+// Bytes a walk may write past the last byte it means (an entry of the
+// page's table is stored whole).
+inline constexpr qsizetype kSlack = 8;
 
-// The level the walks use now: the processor's best unless a test lowered it.
-ExportInstructions CurrentInstructions();
+// Four characters read as one 64-bit word, in lanes of sixteen bits, the
+// first character in the lowest lane whatever the machine's byte order, so
+// that the walks test four characters with a few operations on one word.
+inline std::uint64_t FourChars(const char16_t* p)
+{
+    if constexpr (std::endian::native == std::endian::little) {
+        std::uint64_t w;
+        std::memcpy(&w, p, sizeof w);
+        return w;
+    } else {
+        return std::uint64_t(p[0]) | std::uint64_t(p[1]) << 16 | std::uint64_t(p[2]) << 32
+               | std::uint64_t(p[3]) << 48;
+    }
+}
+
+inline constexpr std::uint64_t kLanes = 0x0001000100010001;
+
+// The top bit of each lane of FOUR that equals C's lane; exact as to whether
+// any lane does (a lane above an equal one may be marked too).
+inline std::uint64_t LanesEqual(std::uint64_t four, std::uint16_t c)
+{
+    const std::uint64_t x = four ^ (kLanes * c);
+    return (x - kLanes) & ~x & (kLanes * 0x8000);
+}
+
+// The four low bytes of the lanes of FOUR (each below 0x100), in order.
+inline char* PutFourBytes(char* out, std::uint64_t four)
+{
+    out[0] = char(four);
+    out[1] = char(four >> 16);
+    out[2] = char(four >> 32);
+    out[3] = char(four >> 48);
+    return out + 4;
+}
 
 } // namespace verbolo::exportwalk

@@ -1,6 +1,6 @@
-#include "web/resultexport.h"
+#include "export/resultexport.h"
 
-#include "web/resultexportencode.h"
+#include "export/resultexportencode.h"
 
 #include <QBuffer>
 #include <QDir>

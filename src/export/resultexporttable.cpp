@@ -1,6 +1,6 @@
-#include "web/resultexporttable.h"
+#include "export/resultexporttable.h"
 
-#include "web/resultexportcharsets.h"
+#include "export/resultexportcharsets.h"
 
 #include <QHash>
 #include <QStringDecoder>

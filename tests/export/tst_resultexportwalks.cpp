@@ -1,10 +1,10 @@
-// The fast walks behind the result export against a plain model of the
-// export's rules: every character of the 16-bit range and mixed texts, in
-// every result character set, at every level of processor instructions the
-// walks may use (a level the processor lacks runs as the most it has).
-#include "web/resultexport.h"
-#include "web/resultexportcharsets.h"
-#include "web/resultexportencode.h"
+// The walks behind the result export against a plain model of the export's
+// rules: every character of the 16-bit range and mixed texts, in every
+// result character set, ending anywhere in a group of characters the walks
+// test together.
+#include "export/resultexport.h"
+#include "export/resultexportcharsets.h"
+#include "export/resultexportencode.h"
 
 #include <QRandomGenerator>
 #include <QStringDecoder>
@@ -81,8 +81,6 @@ QByteArray ModelBody(QStringView text, const QString& charset)
 }
 
 const char* const kCharsets[] = {"EUC-JP", "EUC-KR", "gb2312", "iso-8859-5", "iso-8859-1", ""};
-const ExportInstructions kLevels[] = {ExportInstructions::Plain, ExportInstructions::Ssse3,
-                                      ExportInstructions::Avx512};
 
 // Mixed texts: runs of ASCII, of Latin-1, of CJK; markup, line feeds, pairs
 // and halves of pairs, characters the sets lack, C1 controls.
@@ -112,17 +110,11 @@ QString RandomText(QRandomGenerator& random, qsizetype length)
     return t;
 }
 
-// The text file and the page's body written at every level, against what the
-// model writes.
+// The text file and the page's body against what the model writes.
 void CompareWithModel(QStringView text, const QString& charset)
 {
-    const QByteArray txt = ModelText(text);
-    const QByteArray body = ModelBody(text, charset);
-    for (const ExportInstructions level : kLevels) {
-        UseExportInstructions(level);
-        QCOMPARE(ResultTextBytes(text), txt);
-        QCOMPARE(ResultHtmlBody(text, charset), body);
-    }
+    QCOMPARE(ResultTextBytes(text), ModelText(text));
+    QCOMPARE(ResultHtmlBody(text, charset), ModelBody(text, charset));
 }
 
 } // namespace
@@ -130,8 +122,6 @@ void CompareWithModel(QStringView text, const QString& charset)
 class TestResultExportWalks : public QObject {
     Q_OBJECT
 private slots:
-    void cleanup() { UseExportInstructions(BestExportInstructions()); }
-
     void texts_data()
     {
         QTest::addColumn<QString>("charset");
@@ -163,7 +153,7 @@ private slots:
         }
     }
 
-    // Each level writes what the model writes.
+    // The walks write what the model writes.
     void texts()
     {
         QFETCH(QString, charset);
@@ -195,11 +185,7 @@ private slots:
             for (qsizetype at = 0; at < base.size(); ++at) {
                 QString text = base;
                 text[at] = QChar(0x1A);
-                const QByteArray body = ModelBody(text, charset);
-                for (const ExportInstructions level : kLevels) {
-                    UseExportInstructions(level);
-                    QCOMPARE(ResultHtmlBody(text, charset), body);
-                }
+                QCOMPARE(ResultHtmlBody(text, charset), ModelBody(text, charset));
             }
         }
     }

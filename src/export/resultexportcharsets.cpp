@@ -1,4 +1,4 @@
-#include "web/resultexportcharsets.h"
+#include "export/resultexportcharsets.h"
 
 #include <algorithm>
 #include <iterator>

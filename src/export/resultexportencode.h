@@ -8,11 +8,9 @@
 // page's character set from that set's table (resultexporttable), "&", "<"
 // and ">" as named references, each line feed as "<br>" and CR LF, a
 // character the set lacks as a numeric reference, and nothing from the
-// first Ctrl+Z on. Groups of characters the set writes as they are (ASCII,
-// and Latin-1 in iso-8859-1) are narrowed sixteen at a time. On processors
-// with SSSE3 the UTF-8 walk turns groups of eight characters of any length
-// into their bytes at once; with AVX-512 it takes sixteen or thirty-two, and
-// the page's walk packs the entries of eight characters at once.
+// first Ctrl+Z on. Both walks test four characters at a time in one word
+// and copy groups that need nothing but narrowing (ASCII, and in the page
+// Latin-1 where the set is iso-8859-1) four bytes at a time.
 
 #include <QString>
 #include <QStringView>
@@ -24,13 +22,5 @@ namespace verbolo {
 // Both return false when a write to DEVICE failed.
 bool WriteResultText(QIODevice* device, QStringView paneText);
 bool WriteResultBody(QIODevice* device, QStringView paneText, const QString& charset);
-
-// The processor's instructions the walks use, from the plainest; the
-// bytes written are the same with each. By default the most the processor
-// has; a test sets each in turn (a level the processor lacks is lowered to
-// the most it has).
-enum class ExportInstructions { Plain, Ssse3, Avx512 };
-ExportInstructions BestExportInstructions();
-void UseExportInstructions(ExportInstructions level);
 
 } // namespace verbolo

@@ -1,5 +1,5 @@
 // The bytes of "Result.txt" and "Result.htm", and the writing of both files.
-#include "web/resultexport.h"
+#include "export/resultexport.h"
 
 #include <QDir>
 #include <QFile>

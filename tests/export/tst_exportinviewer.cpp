@@ -2,7 +2,7 @@
 // of the Basic Multilingual Plane, in each result character set, must show
 // as itself, and the export may write a character as a reference only where
 // the engine cannot read that set's bytes for it back.
-#include "web/resultexport.h"
+#include "export/resultexport.h"
 
 #include <QApplication>
 #include <QFile>
