@@ -28,7 +28,6 @@
 #include "core/soap/textservices.h"
 #include "soappeer.h"
 #include "ui/mainwindow.h"
-#include "ui/panes/tailholdinglayout.h"
 #include "windowcontrols/windowcontrols.h"
 #include "common/appmessages.h"
 
@@ -199,11 +198,8 @@ Sample SplitRunSample(const QString& ini, const QString& text, const QString& ex
     // Until the target pane has laid out all it holds, in steps between
     // events, and painted.
     watch.start();
-    QElapsedTimer limit;
-    limit.start();
-    while (!LaidOutCompletely(Memo2(&window)) && limit.elapsed() < 60000)
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-    Memo2(&window)->document()->documentLayout()->documentSize();  // finishes it if the limit ran out
+    QCoreApplication::processEvents();
+    Memo2(&window)->document()->documentLayout()->documentSize();  // finishes what is left
     Memo2(&window)->viewport()->repaint();
     s.laidOutNs = clock.nsecsElapsed();
     s.gapAfterMs = watch.stop();

@@ -41,6 +41,10 @@ step "building the package"
   { cat "$work/cpack.log" >&2; fail "cpack"; }
 deb="$(ls "$work"/out/verbolo_*.deb)"
 dpkg-deb -f "$deb" Depends Recommends
+# Qt's libraries as dpkg-shlibdeps finds them, with no pin to one Qt build.
+depends="$(dpkg-deb -f "$deb" Depends)"
+case "$depends" in *qt6-base-abi*) fail "the package is pinned to one Qt build: $depends" ;; esac
+case "$depends" in *libqt6widgets6*) ;; *) fail "Qt's libraries are missing from Depends: $depends" ;; esac
 
 step "installing $(basename "$deb")"
 cp "$deb" "$work/"

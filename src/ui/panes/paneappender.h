@@ -9,24 +9,19 @@
 // step for as long as nothing else changes the pane in between. The view is
 // not moved.
 //
-// While the appender lives, the text it adds is not laid out where the view
-// does not show it (a pane with the tail-holding layout, see
-// tailholdinglayout.h): text whose paragraph starts below the visible area,
-// and all text added once the last paragraph reaches below it (laying a
-// long paragraph out again would cost as much as all of it). What is held
-// is laid out from the top when the user scrolls near it or resizes the
-// pane (at once as far as the view reaches, the rest in steps between
-// events), and all of it at once when the user presses a key in the pane or
-// selects into the held text. When the appender ends, it is laid out in
-// steps between events once the event loop runs again.
+// Qt's text edit lays out each insertion as it goes in, so the layout of a
+// run costs about what laying its text out once costs, in steps of what
+// came within an interval. A paragraph that grows long while pieces join it
+// keeps its layout's measurements (unbrokenruns), so that laying it out
+// again does not measure all of it again; and an insertion that took long
+// makes the appender wait longer before the next, so that laying out stays
+// a small part of the run.
 
 #include <QElapsedTimer>
 #include <QPointer>
 #include <QString>
 #include <QStringList>
 #include <QTimer>
-
-#include <memory>
 
 class QTextEdit;
 
@@ -49,17 +44,6 @@ public:
     bool holding() const { return !held_.isEmpty(); }
 
 private:
-    class InputWatch;
-    enum class Need {
-        Everything,      // a key, which may take the view anywhere
-        View,            // a new size
-        IfScrolledNear,  // the view moved
-        IfSelectedInto,  // the selection changed
-    };
-
-    void layOutForView(Need need);
-    bool lastParagraphReachesBelowView() const;
-
     QPointer<QTextEdit> pane_;
     QStringList held_;
     QTimer timer_;                 // puts held text in when the interval is over
@@ -68,7 +52,6 @@ private:
     bool inserting_ = false;
     bool joinNext_ = false;        // the last edit of the pane was the appender's
     QMetaObject::Connection watch_;
-    std::unique_ptr<InputWatch> input_;
 };
 
 } // namespace verbolo

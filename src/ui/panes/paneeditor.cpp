@@ -6,7 +6,6 @@
 #include "ui/panes/panedialogs.h"
 #include "ui/panes/plaintextwriter.h"
 #include "ui/panes/replacedialog.h"
-#include "ui/panes/tailholdinglayout.h"
 #include "ui/panes/unbrokenruns.h"
 #include "ui/panes/textattributes.h"
 #include "ui/panes/textsearch.h"
@@ -53,9 +52,6 @@ PaneEditor::PaneEditor(QWidget* client, QWidget* window)
     };
     memo1_ = pane("Memo1", QStringLiteral("Source text"));
     memo2_ = pane("Memo2", QStringLiteral("Translation"));
-    // A translation run adds to the target pane's end without laying out
-    // what the view does not show.
-    InstallTailHoldingLayout(memo2_);
     // The source pane starts holding four empty lines.
     memo1_->setPlainText(QStringLiteral("\n\n\n"));
     memo1_->document()->setModified(false);

@@ -54,13 +54,23 @@ QTextBlockFormat ToBlockFormat(const RtfParagraphFormat& p)
     return b;
 }
 
-RtfParagraphWriter::RtfParagraphWriter(QTextCursor& cursor) : cursor_(cursor), out_(cursor) {}
+RtfParagraphWriter::RtfParagraphWriter(QTextCursor& cursor) : cursor_(cursor)
+{
+    cursor_.beginEditBlock();
+    if (cursor_.hasSelection())
+        cursor_.removeSelectedText();   // what is written replaces the selection
+}
+
+RtfParagraphWriter::~RtfParagraphWriter()
+{
+    finish();
+}
 
 namespace {
-// The number kept for KEY in CACHE, made by MAKE when there is none. The
+// The value kept for KEY in CACHE, made by MAKE when there is none. The
 // entry found moves to the front: documents switch among a few formats.
-template <typename Key, typename Make>
-int Remembered(std::vector<std::pair<Key, int>>& cache, std::size_t limit, const Key& key, Make make)
+template <typename Key, typename Value, typename Make>
+const Value& Remembered(std::vector<std::pair<Key, Value>>& cache, std::size_t limit, const Key& key, Make make)
 {
     for (std::size_t i = 0; i < cache.size(); ++i) {
         if (cache[i].first == key) {
@@ -76,59 +86,77 @@ int Remembered(std::vector<std::pair<Key, int>>& cache, std::size_t limit, const
 }
 } // namespace
 
-int RtfParagraphWriter::charFormat(const RtfCharFormat& f)
+const QTextCharFormat& RtfParagraphWriter::charFormat(const RtfCharFormat& f)
 {
-    return Remembered(chars_, kRemembered, f, [&] { return out_.charFormat(ToCharFormat(f)); });
+    return Remembered(chars_, kRemembered, f, [&] { return ToCharFormat(f); });
 }
 
-int RtfParagraphWriter::blockFormat(const RtfParagraphFormat& f)
+const QTextBlockFormat& RtfParagraphWriter::blockFormat(const RtfParagraphFormat& f)
 {
-    return Remembered(blocks_, kRemembered, f, [&] { return out_.blockFormat(ToBlockFormat(f)); });
+    return Remembered(blocks_, kRemembered, f, [&] { return ToBlockFormat(f); });
 }
 
 void RtfParagraphWriter::add(const RtfParagraph& para)
 {
-    TextAppender::Paragraph entry{!first_, 0, 0, 0};
-    if (first_) {
-        first_ = false;
-        cursor_.setBlockFormat(ToBlockFormat(para.format));
-        cursor_.setBlockCharFormat(para.runs.isEmpty() ? QTextCharFormat() : ToCharFormat(para.runs.first().format));
-    } else {
-        if (!para.runs.isEmpty()) {
-            entry.charFormat = charFormat(para.runs.first().format);
-        } else {
-            if (emptyChars_ < 0)
-                emptyChars_ = out_.charFormat(QTextCharFormat());
-            entry.charFormat = emptyChars_;
-        }
-        entry.blockFormat = blockFormat(para.format);
-    }
+    const RtfRun* firstRun = nullptr;
     for (const RtfRun& run : para.runs) {
         if (run.length > 0) {
-            pieces_.push_back({int(run.length), charFormat(run.format)});
-            ++entry.pieces;
+            firstRun = &run;
+            break;
         }
     }
-    text_ += para.text;
-    paragraphs_.push_back(entry);
-    if (text_.size() >= kBatchCharacters || paragraphs_.size() >= kBatchParagraphs)
+    // The block's own char format: that of its first run as the reader gave
+    // it, even when that run holds no text.
+    const RtfCharFormat* blockChars = para.runs.isEmpty() ? nullptr : &para.runs.first().format;
+    if (first_) {
+        first_ = false;
+        cursor_.setBlockFormat(blockFormat(para.format));
+        cursor_.setBlockCharFormat(blockChars ? charFormat(*blockChars) : QTextCharFormat());
+        block_ = para.format;
+    } else if (blockChars && firstRun == &para.runs.first() && !held_.isEmpty() && para.format == block_
+               && *blockChars == heldFormat_) {
+        // The cursor starts the block, in the held text's char format, when
+        // it inserts the held text.
+        held_ += QChar::ParagraphSeparator;
+    } else {
+        flush();
+        cursor_.insertBlock(blockFormat(para.format), blockChars ? charFormat(*blockChars) : QTextCharFormat());
+        block_ = para.format;
+    }
+    qsizetype at = 0;
+    for (const RtfRun& run : para.runs) {
+        if (run.length > 0)
+            hold(QStringView(para.text).sliced(at, run.length), run.format);
+        at += run.length;
+    }
+}
+
+void RtfParagraphWriter::hold(QStringView text, const RtfCharFormat& format)
+{
+    if (!held_.isEmpty() && !(format == heldFormat_))
+        flush();
+    if (held_.isEmpty())
+        heldFormat_ = format;
+    held_ += text;
+    if (held_.size() >= kHeldCharacters)
         flush();
 }
 
 void RtfParagraphWriter::flush()
 {
-    if (paragraphs_.empty())
+    if (held_.isEmpty())
         return;
-    out_.insertParagraphs(text_, paragraphs_, pieces_);
-    text_.resize(0);
-    paragraphs_.clear();
-    pieces_.clear();
+    cursor_.insertText(held_, charFormat(heldFormat_));
+    held_.resize(0);
 }
 
 void RtfParagraphWriter::finish()
 {
+    if (finished_)
+        return;
+    finished_ = true;
     flush();
-    out_.finish();
+    cursor_.endEditBlock();
 }
 
 void InsertRtfDocument(const RtfDocument& doc, QTextCursor& cursor)

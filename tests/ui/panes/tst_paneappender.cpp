@@ -2,9 +2,9 @@
 // quick successions go in together on a real timer, the appender's
 // insertions undo as one step unless the pane was edited in between, a
 // pane that goes away while text is held is no fault, and a long last
-// paragraph is laid out once, after the appender.
+// paragraph that pieces join keeps its measurements and ends laid out whole.
 #include "ui/panes/paneappender.h"
-#include "ui/panes/tailholdinglayout.h"
+#include "ui/panes/unbrokenruns.h"
 
 #include <QApplication>
 #include <QTextCursor>
@@ -23,7 +23,7 @@ private slots:
     void insertionsUndoAsOneStep();
     void anEditBetweenStartsANewUndoStep();
     void paneGoneWhileHolding();
-    void longParagraphIsLaidOutAfterTheAppender();
+    void longParagraphGrowsLaidOut();
 };
 
 void TstPaneAppender::piecesFollowTheTextExactly()
@@ -105,19 +105,18 @@ void TstPaneAppender::paneGoneWhileHolding()
     QTest::qWait(PaneAppender::kFlushIntervalMs * 2);
 }
 
-// A last paragraph that reaches below the view keeps the lines it has while
-// pieces join it (they show its beginning rightly); once the appender has
-// ended, the event loop lays all of it out.
-void TstPaneAppender::longParagraphIsLaidOutAfterTheAppender()
+// Pieces that join a last paragraph reaching far below the view: once it is
+// long it keeps its layout's measurements, and it is laid out whole, every
+// line of it, as soon as the appender has ended; the run undoes as one step.
+void TstPaneAppender::longParagraphGrowsLaidOut()
 {
     QTextEdit pane;
-    InstallTailHoldingLayout(&pane);
     pane.resize(300, 200);
     pane.show();
     const QString words = QStringLiteral("word and another word ").repeated(100);
     pane.setPlainText(words);
-    QTRY_VERIFY(LaidOutCompletely(&pane));
     const QTextLayout* layout = pane.document()->firstBlock().layout();
+    QTRY_VERIFY(layout->lineCount() > 0);
     const int lineCount = layout->lineCount();
     {
         PaneAppender appender(&pane);
@@ -125,11 +124,10 @@ void TstPaneAppender::longParagraphIsLaidOutAfterTheAppender()
             appender.append(words);
             appender.flush();
         }
-        QCOMPARE(layout->lineCount(), lineCount);
-        QVERIFY(!LaidOutCompletely(&pane));
     }
     QCOMPARE(pane.toPlainText(), words.repeated(21));
-    QTRY_VERIFY(LaidOutCompletely(&pane));
+    QVERIFY(words.size() * 21 >= kLongParagraph);
+    QVERIFY(layout->cacheEnabled());
     QVERIFY(layout->lineCount() > 20 * lineCount);
     pane.undo();
     QCOMPARE(pane.toPlainText(), words);

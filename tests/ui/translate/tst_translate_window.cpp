@@ -3,7 +3,6 @@
 #include "core/soap/textservices.h"
 #include "soappeer.h"
 #include "ui/mainwindow.h"
-#include "ui/panes/tailholdinglayout.h"
 #include "ui/translate/translatecommand.h"
 #include "windowcontrols/windowcontrols.h"
 #include "common/appmessages.h"
@@ -334,8 +333,8 @@ void TstTranslateWindow::targetScrolledDuringSplitRun()
     int lengthWhenScrolled = -1;
     QTimer poke;
     connect(&poke, &QTimer::timeout, this, [&] {
-        // Once the pane holds text it has not laid out.
-        if (lengthWhenScrolled < 0 && HeldFrom(Memo2(w)) >= 0) {
+        // Once the pane holds text below its view.
+        if (lengthWhenScrolled < 0 && Memo2(w)->verticalScrollBar()->maximum() > 0) {
             lengthWhenScrolled = Memo2(w)->document()->characterCount();
             QTest::keyClick(Memo2(w), Qt::Key_End, Qt::ControlModifier);
         }
@@ -353,7 +352,6 @@ void TstTranslateWindow::targetScrolledDuringSplitRun()
     QVERIFY(top.block().text().contains(QLatin1String("Ligne")));
     const QRectF shown = Memo2(w)->document()->documentLayout()->blockBoundingRect(top.block());
     QVERIFY(shown.top() <= value + 2 && shown.bottom() >= value + 2);
-    QTRY_VERIFY(LaidOutCompletely(Memo2(w)));
     qreal y = -1;
     for (QTextBlock b = Memo2(w)->document()->firstBlock(); b.isValid(); b = b.next()) {
         QVERIFY(b.layout()->lineCount() > 0);
