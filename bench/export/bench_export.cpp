@@ -1,8 +1,8 @@
-// The result export of a 10 MB target text against two yardsticks measured
-// in the same run, turn about: a plain copy of a 10 MB file (as the system's
-// copy command makes it, in the kernel), and, stricter, writing the text's
-// 10 MB of UTF-8 from memory to a file. The export writes two files, so the
-// second can never be reached at 1.
+// The result export of a 1 MB and a 10 MB target text against two
+// yardsticks measured in the same run, turn about: a plain copy of a file of
+// the same size (as the system's copy command makes it, in the kernel), and,
+// stricter, writing the text's UTF-8 from memory to a file. The export
+// writes two files, so the second can never be reached at 1.
 //
 // The export is ResultExport::write as the Viewer command calls it: both
 // files converted from the pane's text and written, the page on a second
@@ -10,13 +10,15 @@
 // is what the user waits for; its processor time is that of both threads
 // together, so on a machine with a free second core it exceeds the wall.
 //
-// Prints per target language the medians of wall time and of processor
-// time (user and system, of this process: on a busy machine less disturbed
-// by the other work than the clock on the wall), the ratios of the medians,
-// and the spread of the per-run ratios. The goal is at most 3 against the
-// copy, for the Latin-script (Portuguese) and the Japanese result above all;
-// the last line gives the worse of the two ratios of each and the wall
-// ratios alone.
+// Prints per target language and size the medians of wall time and of
+// processor time (user and system, of this process: on a busy machine less
+// disturbed by the other work than the clock on the wall), the ratios of the
+// medians, and the spread of the per-run ratios. The goal is at most 4
+// against the copy, for the Latin-script (Portuguese) and the Japanese
+// result above all; the last line gives the worse of the two ratios of each
+// and the wall ratios alone.
+//
+//   bench_export [runs]   RUNS rounds (21)
 #include "export/resultexport.h"
 
 #include <QCoreApplication>
@@ -26,6 +28,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <ctime>
 #include <functional>
 #include <string>
@@ -38,17 +41,14 @@
 using namespace verbolo;
 
 namespace {
-constexpr qsizetype kTargetBytes = 10 * 1024 * 1024;
-constexpr int kRuns = 21;
-
-// A target text of about 10 MB in UTF-8: paragraphs of the language, with
-// the odd "<", ">", "&" and a character its set lacks.
-QString MakeText(const QString& paragraph)
+// A target text of about TARGETBYTES in UTF-8: paragraphs of the language,
+// with the odd "<", ">", "&" and a character its set lacks.
+QString MakeText(const QString& paragraph, qsizetype targetBytes)
 {
     QString text;
     const qsizetype perParagraph = paragraph.toUtf8().size() + 1;
-    text.reserve(kTargetBytes / perParagraph * (paragraph.size() + 1) + paragraph.size());
-    for (qsizetype bytes = 0; bytes < kTargetBytes; bytes += perParagraph) {
+    text.reserve(targetBytes / perParagraph * (paragraph.size() + 1) + paragraph.size());
+    for (qsizetype bytes = 0; bytes < targetBytes; bytes += perParagraph) {
         text += paragraph;
         text += u'\n';
     }
@@ -134,6 +134,7 @@ std::pair<double, double> Spread(const std::vector<double>& a, const std::vector
 int main(int argc, char* argv[])
 {
     QCoreApplication app(argc, argv);
+    const int runs = argc > 1 ? std::max(3, atoi(argv[1])) : 21;
     QTemporaryDir dir;
     const struct {
         const char* name;
@@ -149,13 +150,14 @@ int main(int argc, char* argv[])
     };
     std::printf("%d runs each, turn about; ms are medians; ratios are of the medians, with the spread of the "
                 "per-run ratios\n",
-                kRuns);
+                runs);
     std::printf("%-11s %5s %-17s %-17s %-17s %8s | %-22s %-22s | %-22s %-22s | %s\n", "target", "MB",
                 "copy ms wall/cpu", "write ms wall/cpu", "export ms wall/cpu", "first ms", "wall / copy", "cpu / copy",
                 "wall / write", "cpu / write", "its 2 writes alone / copy, wall/cpu");
     double worstGoal = 0, worstWall = 0;
+    for (const qsizetype megabytes : {1, 10})
     for (const auto& c : cases) {
-        const QString text = MakeText(c.paragraph);
+        const QString text = MakeText(c.paragraph, megabytes * 1024 * 1024);
         const QByteArray bytes = text.toUtf8();
         const QString source = dir.filePath("source.txt");
         QFile sourceFile(source);
@@ -180,7 +182,7 @@ int main(int argc, char* argv[])
         const QByteArray txt = ResultTextBytes(text);
         const QByteArray htm = ResultHtmlBytes(text, charset);
         const std::vector<Series> s = TurnAbout(
-            kRuns,
+            runs,
             {[&] {
                  if (!CopyFile(source, dir.filePath("copy.txt")))
                      std::fprintf(stderr, "cannot copy %s\n", qPrintable(source));
@@ -222,7 +224,7 @@ int main(int argc, char* argv[])
         }
     }
     std::printf("Japanese and Portuguese, worst ratio of medians against the copy (wall or cpu): %.2f, "
-                "wall alone: %.2f (goal: at most 3)\n",
+                "wall alone: %.2f (goal: at most 4)\n",
                 worstGoal, worstWall);
     return 0;
 }

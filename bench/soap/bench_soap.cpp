@@ -1,21 +1,25 @@
 // The cost of the SOAP layer and of the split run against plain HTTP posts,
-// both measured here in the same run against the loopback peer:
+// each measured here in the same run against the same server:
 //   1. one TranslateText call against a raw QNetworkAccessManager POST of the
-//      same envelope to the same endpoint (goal: ratio at most 1.15);
-//   2. the split run of a 1 MB text in pieces of 3000 characters in the real
-//      main window, shown, against raw posts of the same envelopes (goal: at
-//      most 1.2), for a text of paragraphs of a few hundred characters and
-//      for one paragraph of 1 MB. Each line also gives the time until the
-//      target pane has laid out all of it (what the view does not show is
-//      laid out between events after the run), the longest time the event
-//      loop went without a turn during the run and during that laying out
-//      (a 5 ms timer's longest gap), the same calls through the SOAP layer
-//      without the window, and, as a second yardstick, the raw posts plus
-//      the time to show the whole translation in a pane of the same size at
-//      once.
+//      same envelope to the same endpoint, on the loopback peer (goal: ratio
+//      at most 1.15);
+//   2. the split run of a 300 KB French text of paragraphs of a few hundred
+//      characters, in pieces of 3000 characters, in the real main window,
+//      shown, through the real local service (VerboloService with Apertium,
+//      French to Spanish, started here on a free port), against raw posts of
+//      the same envelopes to the same service (goal: at most 1.05), with the
+//      longest time the event loop went without a turn during the run (a
+//      5 ms timer's longest gap; goal: at most 100 ms);
+//   3. the same kind of run of 1 MB against the loopback peer, which answers
+//      at once, for a text of paragraphs and for one paragraph of 1 MB (no
+//      goal: it shows what the window itself costs). Each line also gives
+//      the time until the target pane has laid out all of it and painted,
+//      the same calls through the SOAP layer without the window, and, as a
+//      second yardstick, the raw posts plus the time to show the whole
+//      translation in a pane of the same size at once.
 //
-//   bench_soap [samples] [--split-only | --paragraphs | --one-paragraph] [--here]
-//              [--peer-on-main-thread]
+//   bench_soap [samples] [--split-only | --paragraphs | --one-paragraph]
+//              [--service-only] [--here] [--peer-on-main-thread]
 //
 // The benchmark starts a private Xvfb (it finds a free display itself) and
 // runs on the xcb platform there, as a desktop would; --here uses the
@@ -23,7 +27,9 @@
 // each with a new window, and the medians of SAMPLES (default 5) compare.
 // The peer answers from a thread of its own, as a service answers from a
 // process of its own; --peer-on-main-thread has it take turns with the
-// window on the window's thread instead.
+// window on the window's thread instead. Without VerboloService beside the
+// programs, or without Apertium's French to Spanish pair, part 2 says so and
+// is left out.
 #include "core/soap/soapenvelope.h"
 #include "core/soap/textservices.h"
 #include "soappeer.h"
@@ -38,6 +44,8 @@
 #include <QFile>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
+#include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTextCursor>
 #include <QTextEdit>
@@ -157,10 +165,11 @@ private:
 struct Sample {
     qint64 rawNs = 0, callsNs = 0, runNs = 0, laidOutNs = 0, longestGapMs = 0, gapAfterMs = 0, showNs = 0;
     bool exact = false;
+    QString target;  // what the target pane held after the run
 };
 
 // One split run of TEXT in a new, shown main window, right after raw posts
-// of the same envelopes.
+// of the same envelopes and the same calls through the SOAP layer alone.
 Sample SplitRunSample(const QString& ini, const QString& text, const QString& expected,
                       const QList<QByteArray>& envelopes, RawPoster& raw, const std::function<void()>& calls)
 {
@@ -203,7 +212,8 @@ Sample SplitRunSample(const QString& ini, const QString& text, const QString& ex
     Memo2(&window)->viewport()->repaint();
     s.laidOutNs = clock.nsecsElapsed();
     s.gapAfterMs = watch.stop();
-    s.exact = Memo2(&window)->toPlainText() == expected;
+    s.target = Memo2(&window)->toPlainText();
+    s.exact = s.target == expected;
 
     // What the pane needs at least: the whole translation put into a pane
     // of the same size at once, laid out and painted.
@@ -212,7 +222,7 @@ Sample SplitRunSample(const QString& ini, const QString& text, const QString& ex
     pane.show();
     QCoreApplication::processEvents();
     clock.start();
-    QTextCursor(pane.document()).insertText(expected);
+    QTextCursor(pane.document()).insertText(s.target);
     pane.document()->documentLayout()->documentSize();
     pane.viewport()->repaint();
     s.showNs = clock.nsecsElapsed();
@@ -220,11 +230,130 @@ Sample SplitRunSample(const QString& ini, const QString& text, const QString& ex
     return s;
 }
 
+
+// Starts VerboloService from beside the programs on a free loopback port;
+// the port, or 0 when it did not start.
+quint16 StartService(QProcess& service)
+{
+    service.setProgram(QStringLiteral(VERBOLO_BIN_DIR "/VerboloService"));
+    service.setArguments({QStringLiteral("--port"), QStringLiteral("0")});
+    service.setProcessChannelMode(QProcess::SeparateChannels);
+    service.start();
+    if (!service.waitForStarted(5000))
+        return 0;
+    static const QRegularExpression listening(QStringLiteral("127\\.0\\.0\\.1:(\\d+)/"));
+    QByteArray log;
+    for (int i = 0; i < 100; ++i) {
+        service.waitForReadyRead(100);
+        log += service.readAllStandardError();
+        const QRegularExpressionMatch m = listening.match(QString::fromUtf8(log));
+        if (m.hasMatch()) {
+            service.setStandardErrorFile(QProcess::nullDevice());
+            return quint16(m.captured(1).toUInt());
+        }
+    }
+    return 0;
+}
+
+// Writes a settings file for a split run in pieces of 3000 characters from
+// SOURCE to TARGET through the text services DESCRIPTIONS.
+void WriteSettings(const QString& path, const QString& source, const QString& target, const QStringList& descriptions)
+{
+    QFile f(path);
+    f.open(QIODevice::WriteOnly | QIODevice::Truncate);
+    QString s = QStringLiteral("[Settings]\nSrcLang=%1\nDstLang=%2\n[Options]\nMultiThreading=1\n"
+                               "MT Quote=3000\nTimeOut=60000\n[Services]\n").arg(source, target);
+    for (int i = 1; i <= 3; ++i)
+        s += QStringLiteral("TextService%1=%2\n").arg(i).arg(descriptions.value(i - 1));
+    f.write(s.toUtf8());
+}
+
+// Paragraphs of about 500 characters, as documents come, up to LENGTH
+// characters; or, without PARAGRAPHS, one paragraph of that length.
+QString FrenchText(qsizetype length, bool paragraphs)
+{
+    const QString sentences[] = {
+        QStringLiteral("Le conseil municipal a vot\u00e9 hier soir le budget de la ville pour l'ann\u00e9e prochaine. "),
+        QStringLiteral("Les habitants pourront donner leur avis sur les travaux pr\u00e9vus dans le centre. "),
+        QStringLiteral("Une phrase de texte \u00e0 traduire, avec des accents et quelques chiffres comme 2024. "),
+        QStringLiteral("La biblioth\u00e8que restera ouverte le dimanche pendant tout l'\u00e9t\u00e9. "),
+    };
+    QString big;
+    for (int n = 1; big.size() < length; ++n)
+        big += paragraphs && n % 6 == 0 ? QStringLiteral("Fin du paragraphe.\n") : sentences[n % 4];
+    big.truncate(length);
+    return big;
+}
+
+struct Medians {
+    double raw = 0, calls = 0, run = 0, laidOut = 0, gap = 0, gapAfter = 0, floor = 0;
+    bool exact = true;
+};
+
+// SAMPLES split runs of TEXT against raw posts of its envelopes (for the
+// operation OP) and against the same calls through the SOAP layer; EXPECTED,
+// when not null, is what the target pane must hold after each.
+Medians SplitRuns(int samples, const QString& ini, const QString& text, const QString& pair,
+                  const OperationBinding& op, TextServices& services, const QString* expected)
+{
+    RawPoster raw(op);
+    QList<QByteArray> envelopes;
+    for (qsizetype p = 0; p < text.size(); p += 3000)
+        envelopes << WriteRpcEnvelope(op, {{"translationmode", pair}, {"sourcedata", text.mid(p, 3000)}},
+                                      ParameterTyping::Untyped);
+    QString translated;
+    const auto calls = [&] {
+        translated.clear();
+        for (qsizetype p = 0; p < text.size(); p += 3000)
+            translated += services.TranslateText(1, pair, text.mid(p, 3000));
+    };
+    std::vector<qint64> rawNs, callsNs, runNs, laidOutNs, gaps, gapsAfter, floorNs;
+    Medians m;
+    for (int i = 0; i < samples; ++i) {
+        // Without a given translation, the run must give what the SOAP
+        // layer gave just before it.
+        const Sample s = SplitRunSample(ini, text, expected ? *expected : QString(), envelopes, raw, calls);
+        rawNs.push_back(s.rawNs);
+        callsNs.push_back(s.callsNs);
+        runNs.push_back(s.runNs);
+        laidOutNs.push_back(s.laidOutNs);
+        gaps.push_back(s.longestGapMs);
+        gapsAfter.push_back(s.gapAfterMs);
+        floorNs.push_back(s.rawNs + s.showNs);
+        m.exact = m.exact && (expected ? s.exact : s.target == translated);
+        std::fprintf(stderr, "  sample %d: raw %.1f ms, run %.1f ms, laid out %.1f ms, gap %lld ms, after %lld ms\n",
+                     i + 1, ms(s.rawNs), ms(s.runNs), ms(s.laidOutNs), static_cast<long long>(s.longestGapMs),
+                     static_cast<long long>(s.gapAfterMs));
+    }
+    m.raw = median(rawNs);
+    m.calls = median(callsNs);
+    m.run = median(runNs);
+    m.laidOut = median(laidOutNs);
+    m.gap = median(gaps);
+    m.gapAfter = median(gapsAfter);
+    m.floor = median(floorNs);
+    return m;
+}
+
+void PrintRuns(const char* title, const Medians& m, const char* goal)
+{
+    std::printf("  %-22s raw POSTs %7.1f ms | run %7.1f ms, ratio %.3f%s | laid out %7.1f ms, ratio %.3f | longest "
+                "event-loop gap %.0f ms during the run, %.0f ms while laying out after it%s\n",
+                title, m.raw / 1e6, m.run / 1e6, m.run / m.raw, goal, m.laidOut / 1e6, m.laidOut / m.raw, m.gap,
+                m.gapAfter, m.exact ? "" : "  [translation differs]");
+    std::printf("  %-22s the same calls through the SOAP layer without the window: %7.1f ms, ratio %.3f\n", "",
+                m.calls / 1e6, m.calls / m.raw);
+    std::printf("  %-22s raw POSTs + the translation shown in a pane at once: %7.1f ms; the run takes %.3f of that\n",
+                "", m.floor / 1e6, m.run / m.floor);
+    std::fflush(stdout);
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
-    bool here = false, peerOnMainThread = false, splitOnly = false, withParagraphs = true, withOneParagraph = true;
+    bool here = false, peerOnMainThread = false, splitOnly = false, withParagraphs = true, withOneParagraph = true,
+         withService = true;
     int samples = 5;
     for (int i = 1; i < argc; ++i) {
         if (qstrcmp(argv[i], "--here") == 0)
@@ -233,10 +362,12 @@ int main(int argc, char** argv)
             peerOnMainThread = true;
         else if (qstrcmp(argv[i], "--split-only") == 0)
             splitOnly = true;
+        else if (qstrcmp(argv[i], "--service-only") == 0)
+            splitOnly = true, withParagraphs = false, withOneParagraph = false;
         else if (qstrcmp(argv[i], "--paragraphs") == 0)
-            splitOnly = true, withOneParagraph = false;
+            splitOnly = true, withOneParagraph = false, withService = false;
         else if (qstrcmp(argv[i], "--one-paragraph") == 0)
-            splitOnly = true, withParagraphs = false;
+            splitOnly = true, withParagraphs = false, withService = false;
         else
             samples = std::max(1, atoi(argv[i]));
     }
@@ -300,73 +431,64 @@ int main(int argc, char** argv)
                         callMedian / 1e6, rawMedian / 1e6, calls, callMedian / rawMedian);
         }
 
-        // 2. The split run of 1 MB in the shown window against as many raw posts.
         QTemporaryDir dir;
         const QString ini = dir.filePath(QStringLiteral("Verbolo.ini"));
-        {
-            QFile f(ini);
-            f.open(QIODevice::WriteOnly);
-            QString s = QStringLiteral("[Settings]\nSrcLang=French\nDstLang=English\n[Options]\nMultiThreading=1\n"
-                                       "MT Quote=3000\nTimeOut=60000\n[Services]\n");
-            for (int i = 1; i <= 3; ++i)
-                s += QStringLiteral("TextService%1=%2\n").arg(i).arg(peer.descriptionUrl(i));
-            f.write(s.toUtf8());
+
+        // 2. The split run of 300 KB through the real local service.
+        if (withService) {
+            QProcess service;
+            const quint16 port = StartService(service);
+            if (port == 0) {
+                std::printf("split run through VerboloService: left out, the service did not start\n");
+            } else {
+                const QString base = QStringLiteral("http://127.0.0.1:%1").arg(port);
+                const QStringList descriptions = {base + QStringLiteral("/sd/BabelFishService.wsdl"),
+                                                  base + QStringLiteral("/vx_engine/wsdl.vep?translate.wsdl"),
+                                                  base + QStringLiteral("/sd/2001/BabelFishService.wsdl")};
+                ServicesConfig real;
+                for (int i = 0; i < 3; ++i)
+                    real.textService[i] = descriptions[i];
+                TextServices realServices(real);
+                const OperationBinding realOp = realServices.HTTPRIO2.operation(QStringLiteral("BabelFish"));
+                const QString pair = QStringLiteral("fr_es");
+                // The first text starts Apertium's chain for the pair.
+                const QString first = realServices.TranslateText(1, pair, QStringLiteral("Bonjour le monde."));
+                if (first.isEmpty() || first == QStringLiteral("Bonjour le monde.")) {
+                    std::printf("split run through VerboloService: left out, no French to Spanish translation (%s)\n",
+                                qPrintable(first));
+                } else {
+                    WriteSettings(ini, QStringLiteral("French"), QStringLiteral("Spanish"), descriptions);
+                    const QString text = FrenchText(300 * 1024, true);
+                    std::printf("split run of 300 KB of French paragraphs through VerboloService with Apertium "
+                                "(French to Spanish) in pieces of 3000 characters, window shown, on %s, medians of "
+                                "%d\n",
+                                qPrintable(QGuiApplication::platformName()), samples);
+                    PrintRuns("paragraphs of ~500:",
+                              SplitRuns(samples, ini, text, pair, realOp, realServices, nullptr),
+                              " (goal <= 1.05; gap goal <= 100 ms)");
+                }
+                service.terminate();
+                service.waitForFinished(5000);
+            }
         }
-        std::printf("split runs of 1 MB in pieces of 3000 characters, window shown, on %s, medians of %d\n",
+
+        // 3. The split run of 1 MB against the loopback peer.
+        QStringList descriptions;
+        for (int i = 1; i <= 3; ++i)
+            descriptions << peer.descriptionUrl(i);
+        WriteSettings(ini, QStringLiteral("French"), QStringLiteral("English"), descriptions);
+        std::printf("split runs of 1 MB against the loopback peer, which answers at once, in pieces of 3000 "
+                    "characters, window shown, on %s, medians of %d (no goal)\n",
                     qPrintable(QGuiApplication::platformName()), samples);
-        const QString sentence = QStringLiteral("Une phrase de texte à traduire, avec des accents. ");
         for (const bool paragraphs : {true, false}) {
             if (!(paragraphs ? withParagraphs : withOneParagraph))
                 continue;
-            // Paragraphs of about 500 characters, as documents come; or one
-            // paragraph of 1 MB.
-            QString big;
-            for (int n = 1; big.size() < 1024 * 1024; ++n)
-                big += paragraphs && n % 10 == 0 ? QStringLiteral("Fin du paragraphe.\n") : sentence;
-            big.truncate(1024 * 1024);
-            QList<QByteArray> envelopes;
+            const QString big = FrenchText(1024 * 1024, paragraphs);
             QString expected;
-            for (qsizetype p = 0; p < big.size(); p += 3000) {
-                const QString piece = big.mid(p, 3000);
-                envelopes << WriteRpcEnvelope(op, {{"translationmode", "fr_en"}, {"sourcedata", piece}},
-                                              ParameterTyping::Untyped);
-                expected += QStringLiteral("fr_en(") + piece + QLatin1Char(')');
-            }
-            std::vector<qint64> rawNs, callsNs, runNs, laidOutNs, gaps, gapsAfter, floorNs;
-            // The same pieces through the SOAP layer alone, without the
-            // window: what the run costs before the window adds anything.
-            const auto calls = [&] {
-                for (qsizetype p = 0; p < big.size(); p += 3000)
-                    services.TranslateText(1, QStringLiteral("fr_en"), big.mid(p, 3000));
-            };
-            bool exact = true;
-            for (int i = 0; i < samples; ++i) {
-                const Sample s = SplitRunSample(ini, big, expected, envelopes, raw, calls);
-                rawNs.push_back(s.rawNs);
-                callsNs.push_back(s.callsNs);
-                runNs.push_back(s.runNs);
-                laidOutNs.push_back(s.laidOutNs);
-                gaps.push_back(s.longestGapMs);
-                gapsAfter.push_back(s.gapAfterMs);
-                floorNs.push_back(s.rawNs + s.showNs);
-                exact = exact && s.exact;
-                std::fprintf(stderr, "  sample %d: raw %.1f ms, run %.1f ms, laid out %.1f ms, gap %lld ms, after %lld ms\n",
-                             i + 1, ms(s.rawNs), ms(s.runNs), ms(s.laidOutNs), static_cast<long long>(s.longestGapMs),
-                             static_cast<long long>(s.gapAfterMs));
-            }
-            const double r = median(rawNs), run = median(runNs), laid = median(laidOutNs), floor = median(floorNs);
-            std::printf("  %-22s raw POSTs %7.1f ms | run %7.1f ms, ratio %.3f (goal <= 1.2) | laid out %7.1f ms, "
-                        "ratio %.3f | longest event-loop gap %.0f ms during the run, %.0f ms while laying out after "
-                        "it%s\n",
-                        paragraphs ? "paragraphs of ~500:" : "one paragraph of 1 MB:", r / 1e6, run / 1e6, run / r,
-                        laid / 1e6, laid / r, median(gaps), median(gapsAfter),
-                        exact ? "" : "  [translation differs]");
-            std::printf("  %-22s the same calls through the SOAP layer without the window: %7.1f ms, ratio %.3f\n", "",
-                        median(callsNs) / 1e6, median(callsNs) / r);
-            std::printf("  %-22s raw POSTs + the translation shown in a pane at once: %7.1f ms; the run takes %.3f of "
-                        "that\n",
-                        "", floor / 1e6, run / floor);
-            std::fflush(stdout);
+            for (qsizetype p = 0; p < big.size(); p += 3000)
+                expected += QStringLiteral("fr_en(") + big.mid(p, 3000) + QLatin1Char(')');
+            PrintRuns(paragraphs ? "paragraphs of ~500:" : "one paragraph of 1 MB:",
+                      SplitRuns(samples, ini, big, QStringLiteral("fr_en"), op, services, &expected), "");
         }
         if (!peer.violations().isEmpty())
             std::printf("peer violations: %s\n", qPrintable(peer.violations().first()));
