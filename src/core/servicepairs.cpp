@@ -8,6 +8,8 @@
 #include <QNetworkReply>
 #include <QUrl>
 
+#include <algorithm>
+
 namespace verbolo {
 
 namespace {
@@ -31,8 +33,17 @@ bool ReachablePairs::Parse(const QByteArray& json, ReachablePairs* pairs)
     for (const QJsonValue& v : list.toArray()) {
         const QString source = v.toObject().value(QStringLiteral("source")).toString();
         const QString target = v.toObject().value(QStringLiteral("target")).toString();
-        if (CodeToIndex(source) >= 0 && CodeToIndex(target) >= 0)
-            read.pairs_.insert({source, target});
+        if (CodeToIndex(source) < 0 || CodeToIndex(target) < 0)
+            continue;
+        read.pairs_.insert({source, target});
+        for (const QJsonValue& engine : v.toObject().value(QStringLiteral("engines")).toArray()) {
+            const QString name = engine.toString();
+            auto it = std::find_if(read.engines_.begin(), read.engines_.end(),
+                                   [&name](const auto& e) { return e.first == name; });
+            if (it == read.engines_.end())
+                it = read.engines_.insert(read.engines_.end(), {name, {}});
+            it->second << source + QLatin1Char('>') + target;
+        }
     }
     read.known_ = true;
     *pairs = read;

@@ -10,6 +10,7 @@
 #include <QObject>
 #include <QPair>
 #include <QPointer>
+#include <QList>
 #include <QSet>
 #include <QString>
 
@@ -31,12 +32,16 @@ public:
     // when the other half can be translated; else the whole direction.
     QPair<QString, QString> missingHalf(const QString& source, const QString& target) const;
     int size() const { return int(pairs_.size()); }
+    // Each engine the service named, in the order first named, with the
+    // directions it takes part in ("fr>de").
+    QList<QPair<QString, QStringList>> engines() const { return engines_; }
     bool operator==(const ReachablePairs& other) const = default;
 
 private:
     bool has(const QString& source, const QString& target) const;
 
     QSet<QPair<QString, QString>> pairs_;
+    QList<QPair<QString, QStringList>> engines_;
     bool known_ = false;
 };
 

@@ -27,6 +27,7 @@ class QToolButton;
 
 namespace verbolo {
 
+class EnginesWindow;
 class HistoryKeeper;
 class HistoryWindow;
 class ClientScroller;
@@ -71,6 +72,7 @@ public:
     HistoryKeeper& history() const { return *history_; }
     SourceLanguageNote& sourceNote() const { return *sourceNote_; }
     HistoryWindow* historyWindow() const { return historyWindow_; }  // null until first shown
+    EnginesWindow* enginesWindow() const { return enginesWindow_; }  // null until first shown
     // What the selected text service can translate, as far as it says.
     ServicePairsWatcher& servicePairs() const { return *servicePairs_; }
 
@@ -119,6 +121,7 @@ public slots:
     // the kept translations and the clipboard
     void History1Click();
     void CopyTranslation1Click();
+    void Engines1Click();
     // views
     void SpeedButton2Click();   // print the translation, or how to print a page
     void SpeedButton5Click();   // the web view
@@ -196,6 +199,7 @@ private:
     QLabel* statusBar1_ = nullptr;
     HistoryKeeper* history_ = nullptr;
     HistoryWindow* historyWindow_ = nullptr;
+    EnginesWindow* enginesWindow_ = nullptr;
     SourceLanguageNote* sourceNote_ = nullptr;
     ServicePairsWatcher* servicePairs_ = nullptr;
     int interfaceColumn_ = 0;

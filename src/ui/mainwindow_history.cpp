@@ -4,6 +4,7 @@
 #include "core/servicepairs.h"
 #include "ui/captions/addedcaptions.h"
 #include "ui/frame/mainmenus.h"
+#include "ui/history/engineswindow.h"
 #include "ui/history/historykeeper.h"
 #include "ui/history/historywindow.h"
 #include "ui/panes/paneeditor.h"
@@ -63,6 +64,7 @@ void TfrmMain::createAdditions()
     connect(translator_, &TranslateCommand::translationEnded, this, &TfrmMain::keepTranslation);
     connect(entry("History1"), &QAction::triggered, this, &TfrmMain::History1Click);
     connect(entry("CopyTranslation1"), &QAction::triggered, this, &TfrmMain::CopyTranslation1Click);
+    connect(entry("Engines1"), &QAction::triggered, this, &TfrmMain::Engines1Click);
 
     // The lists follow what the service can translate: asked again now and
     // then, when the window comes to the front and after each run.
@@ -128,6 +130,18 @@ void TfrmMain::History1Click()
     historyWindow_->show();
     historyWindow_->raise();
     historyWindow_->activateWindow();
+}
+
+void TfrmMain::Engines1Click()
+{
+    if (!enginesWindow_) {
+        enginesWindow_ = new EnginesWindow(*servicePairs_, this);
+        enginesWindow_->applyLanguage(InterfaceLanguageId(interfaceColumn_));
+    }
+    servicePairs_->refresh();
+    enginesWindow_->show();
+    enginesWindow_->raise();
+    enginesWindow_->activateWindow();
 }
 
 void TfrmMain::putBack(const HistoryEntry& entry)

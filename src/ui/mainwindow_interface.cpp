@@ -9,6 +9,7 @@
 #include "ui/captions/captionfit.h"
 #include "ui/captions/interfacelanguages.h"
 #include "ui/frame/maintoolbar.h"
+#include "ui/history/engineswindow.h"
 #include "ui/history/historywindow.h"
 #include "ui/options/optiondialog.h"
 #include "common/appmessages.h"
@@ -58,6 +59,8 @@ void TfrmMain::applyLanguageColumn(int language)
     ApplyAddedCaptions(this, id);
     if (historyWindow_)
         historyWindow_->applyLanguage(id);
+    if (enginesWindow_)
+        enginesWindow_->applyLanguage(id);
     FitButtonCaptions(toolbar_->panel());
 }
 

@@ -22,6 +22,17 @@ constexpr CaptionRow kRows[] = {
      {"Translation Engines ...", "Moteurs de traduction ...", "Motores de traducción ...", "Übersetzungsdienste ...",
       "Motori di traduzione ...", "Motores de tradução ...", "翻訳エンジン...", "翻译引擎..."}},
 
+    // The Translation Engines window
+    {"EnginesForm",
+     {"Translation Engines", "Moteurs de traduction", "Motores de traducción", "Übersetzungsdienste",
+      "Motori di traduzione", "Motores de tradução", "翻訳エンジン", "翻译引擎"}},
+    {"EnginesNote",
+     {"Each engine with the directions it takes part in. To add a server, name it in VerboloService.ini: "
+      "[Engines] Order, then Type (apy or libretranslate), Url and ApiKey in its own section.",
+      "Chaque moteur avec les directions auxquelles il prend part. Pour ajouter un serveur, nommez-le dans "
+      "VerboloService.ini : [Engines] Order, puis Type (apy ou libretranslate), Url et ApiKey dans sa section.",
+      nullptr, nullptr, nullptr, nullptr, nullptr, nullptr}},
+
     // The History window
     {"HistoryForm", {"History", "Historique", "Historial", "Verlauf", "Cronologia", "Histórico", "履歴", "历史记录"}},
     {"HistorySearchLabel",

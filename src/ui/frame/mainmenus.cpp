@@ -75,6 +75,8 @@ void BuildMainMenus(QMenuBar* bar)
     item(preference, "ranslate2", QStringLiteral("Translation Settings"));
     item(preference, "Network1", QStringLiteral("Server Settings"));
     item(preference, "ProxySettings1", QStringLiteral("Proxy Settings"));
+    preference->addSeparator();
+    item(preference, "Engines1", QStringLiteral("Translation Engines ..."));
 
     QMenu* help = menu("Help1", QStringLiteral("&Help"));
     item(help, "Manual1", QStringLiteral("Manual"), "F1");

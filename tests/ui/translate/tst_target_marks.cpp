@@ -4,7 +4,10 @@
 // when its directions change, and a service that does not answer the
 // request changes nothing.
 #include "core/servicepairs.h"
+#include "ui/history/engineswindow.h"
 #include "ui/mainwindow.h"
+
+#include <QTreeWidget>
 #include "windowcontrols/windowcontrols.h"
 
 #include <QFile>
@@ -139,10 +142,23 @@ private slots:
                                 "([Engines] Order, then Type and Url in its section)."));
 
         // The service gains English to German: the list follows.
-        peer.list = PairsPeer::List({"fr>en", "en>fr", "fr>es", "es>fr", "en>de", "fr>de"});
+        peer.list = PairsPeer::List({"fr>en", "en>fr", "fr>es", "es>fr"});
+        peer.list.chop(2);
+        peer.list += R"(, {"source": "en", "target": "de", "engines": ["the server"]},
+                        {"source": "fr", "target": "de", "engines": ["x", "the server"]}]})";
+        peer.list.replace("\"x\"", "\"the local engine\"");
         w.servicePairs().refresh();
         QTRY_VERIFY(!muted(cb2, QStringLiteral("German")));
         QVERIFY(muted(cb2, QStringLiteral("Japanese")));
+
+        // The engines window lists each engine with its directions.
+        Find<QAction>(&w, "Engines1")->trigger();
+        QTreeWidget* tree = Find<QTreeWidget>(w.enginesWindow(), "EnginesTree");
+        QCOMPARE(tree->topLevelItemCount(), 2);
+        QCOMPARE(tree->topLevelItem(0)->text(0), QStringLiteral("the local engine (5)"));
+        QCOMPARE(tree->topLevelItem(1)->text(0), QStringLiteral("the server (2)"));
+        QCOMPARE(tree->topLevelItem(1)->child(0)->text(0), QStringLiteral("English → German"));
+        QCOMPARE(tree->topLevelItem(0)->child(3)->text(0), QStringLiteral("Spanish → French"));
 
         // A source that reaches nothing: every other target muted, and the
         // status names the first half.
