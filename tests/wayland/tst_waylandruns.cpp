@@ -75,13 +75,19 @@ int differingPixels(const QImage& a, const QImage& b)
     return count;
 }
 
-int whitePixels(const QImage& image)
+// Pixels white in AFTER that were not white in BEFORE.
+int newWhitePixels(const QImage& before, const QImage& after)
 {
+    if (before.size() != after.size())
+        return -1;
+    const QImage a = before.convertToFormat(QImage::Format_RGB32);
+    const QImage b = after.convertToFormat(QImage::Format_RGB32);
     int count = 0;
-    for (int y = 0; y < image.height(); ++y) {
-        const auto* p = reinterpret_cast<const QRgb*>(image.constScanLine(y));
-        for (int x = 0; x < image.width(); ++x)
-            count += (p[x] & 0xFFFFFF) == 0xFFFFFF;
+    for (int y = 0; y < b.height(); ++y) {
+        const auto* p = reinterpret_cast<const QRgb*>(a.constScanLine(y));
+        const auto* q = reinterpret_cast<const QRgb*>(b.constScanLine(y));
+        for (int x = 0; x < b.width(); ++x)
+            count += (q[x] & 0xFFFFFF) == 0xFFFFFF && (p[x] & 0xFFFFFF) != 0xFFFFFF;
     }
     return count;
 }
@@ -169,12 +175,13 @@ void TestWaylandRuns::runeviewDrawsItsPage()
     QProcessEnvironment env = weston_.env();
     env.insert(QStringLiteral("HOME"), home_.path());
     const QImage before = weston_.screenshot();
-    const int whiteBefore = whitePixels(before);
     Program runeview(QStringLiteral("Runeview"), env);
     WAIT_FOR(runeview.titles().join(QLatin1Char('|')).contains(QStringLiteral("Runeview")));
     // The page (a white sheet, whether it shows the result or says there is
-    // none) covers a good part of its window.
-    WAIT_FOR(whitePixels(weston_.screenshot()) - whiteBefore > 60000);
+    // none) covers a good part of its window. Where the compositor places the
+    // window differs from run to run, so the page is looked for in what
+    // changed: white pixels where the desktop was not white before.
+    WAIT_FOR(newWhitePixels(before, weston_.screenshot()) > 60000);
 }
 
 void TestWaylandRuns::observerWatchesFirefox()
@@ -211,7 +218,8 @@ void TestWaylandRuns::observerWatchesFirefox()
     observer->process.terminate();
     QVERIFY(observer->process.waitForFinished(10000));
     QCOMPARE(observer->process.exitStatus(), QProcess::NormalExit);
-    QVERIFY(firefox.holdSession());
+    // The browser may take a moment to end the session the Observer closed.
+    WAIT_FOR(firefox.holdSession());
 }
 
 QTEST_GUILESS_MAIN(TestWaylandRuns)
