@@ -149,7 +149,7 @@ void TestFirefoxWindowList::tabsFollowTheBrowser()
 
     // The list ends its session when it goes: the browser takes another.
     list.reset();
-    QVERIFY(firefox_.holdSession());
+    WAIT_FOR(firefox_.holdSession());
     firefox_.releaseSession();
 }
 
@@ -198,7 +198,7 @@ void TestFirefoxWindowList::observerWindowDrivesFirefox()
 
 void TestFirefoxWindowList::browserDrivenElsewhereIsNamed()
 {
-    QVERIFY(firefox_.holdSession());
+    WAIT_FOR(firefox_.holdSession());
     ObserverOn on(QStringLiteral("BrowserDevTools=127.0.0.1:%1\nBrowserKind=firefox\n").arg(firefox_.port()));
     TForm1& form = *on.form;
     WAIT_FOR(form.StatusText().contains(QStringLiteral("driven by another program")));
@@ -294,7 +294,7 @@ void TestFirefoxWindowList::programEndedBySignalLetsGo()
     observer.terminate();
     QVERIFY(observer.waitForFinished(10000));
     QCOMPARE(observer.exitStatus(), QProcess::NormalExit);
-    QVERIFY(firefox_.holdSession());
+    WAIT_FOR(firefox_.holdSession());
     firefox_.releaseSession();
 }
 

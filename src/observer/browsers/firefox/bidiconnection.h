@@ -20,7 +20,7 @@ class TBiDiConnection : public QObject {
     Q_OBJECT
 public:
     static constexpr int Timeout = 10000;
-    static constexpr int EndWait = 2000;  // ms for the browser to end the session
+    static constexpr int EndWait = 5000;  // ms for the browser to end the session (it answers at once unless the machine is busy)
     static constexpr qsizetype MaxMessage = 4 * 1024 * 1024;
     enum class State { Closed, Connecting, Ready };
     using Answer = std::function<void(const QJsonObject& result)>;
