@@ -1,6 +1,7 @@
 #include "observer/browsers/firefox/bidiconnection.h"
 
 #include <QEventLoop>
+#include <QSignalBlocker>
 #include <QTimer>
 
 namespace verbolo::observer {
@@ -54,6 +55,22 @@ void TBiDiConnection::Open(const QUrl& socket)
 
 void TBiDiConnection::Close()
 {
+    if (state_ == State::Connecting && sessionCall_ != 0 && socket_.state() == QAbstractSocket::ConnectedState) {
+        // The browser may still make the session asked for, and would keep
+        // it once the socket has gone: wait for its answer, so that a session
+        // it makes is ended below. Nobody hears of it: the owner is going.
+        const QSignalBlocker quiet(this);
+        QEventLoop wait;
+        QTimer::singleShot(EndWait, &wait, &QEventLoop::quit);
+        const auto answered = connect(&socket_, &QWebSocket::textMessageReceived, &wait, [this, &wait] {
+            if (state_ != State::Connecting)
+                wait.quit();
+        });
+        const auto lost = connect(&socket_, &QWebSocket::disconnected, &wait, &QEventLoop::quit);
+        wait.exec(QEventLoop::ExcludeUserInputEvents);
+        disconnect(answered);
+        disconnect(lost);
+    }
     if (state_ == State::Ready) {
         // The browser would keep the session after the socket has gone and
         // refuse everyone else: end it first, and give the browser a moment
