@@ -4,12 +4,18 @@
 //      same envelope to the same endpoint, on the loopback peer (goal: ratio
 //      at most 1.15);
 //   2. the split run of a 300 KB French text of paragraphs of a few hundred
-//      characters, in pieces of 3000 characters, in the real main window,
-//      shown, through the real local service (VerboloService with Apertium,
-//      French to Spanish, started here on a free port), against raw posts of
-//      the same envelopes to the same service (goal: at most 1.05), with the
-//      longest time the event loop went without a turn during the run (a
-//      5 ms timer's longest gap; goal: at most 100 ms);
+//      characters, in pieces of at most 3000 characters ending at word ends,
+//      in the real main window, shown, through the real local service
+//      (VerboloService with Apertium, French to Spanish, started here on a
+//      free port), against raw posts of the same envelopes to the same
+//      service (goal: at most 1.05), with the longest time the event loop
+//      went without a turn during the run (a 5 ms timer's longest gap; goal:
+//      at most 100 ms). The window sends French to Spanish through English,
+//      two calls per piece, the second with the first's answer; the raw
+//      posts are those same two envelopes per piece, cut by the window's own
+//      rule. Each sample also gives the processor time that the window's
+//      process, the display server and the service with its Apertium stages
+//      spent during the raw posts and during the run;
 //   3. the same kind of run of 1 MB against the loopback peer, which answers
 //      at once, for a text of paragraphs and for one paragraph of 1 MB (no
 //      goal: it shows what the window itself costs). Each line also gives
@@ -30,8 +36,10 @@
 // window on the window's thread instead. Without VerboloService beside the
 // programs, or without Apertium's French to Spanish pair, part 2 says so and
 // is left out.
+#include "core/languages.h"
 #include "core/soap/soapenvelope.h"
 #include "core/soap/textservices.h"
+#include "core/translationrun.h"
 #include "soappeer.h"
 #include "ui/mainwindow.h"
 #include "windowcontrols/windowcontrols.h"
@@ -39,6 +47,7 @@
 
 #include <QAbstractTextDocumentLayout>
 #include <QApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
@@ -162,7 +171,49 @@ private:
     qint64 longest_ = 0;
 };
 
+// Processor time, user and system, in milliseconds, of process PID; with
+// CHILDREN, of its running children too (the service's Apertium stages).
+double CpuMsOf(pid_t pid, bool children = false)
+{
+    const auto one = [](const QString& statPath) {
+        QFile f(statPath);
+        if (!f.open(QIODevice::ReadOnly))
+            return 0.0;
+        const QByteArray stat = f.readAll();
+        // Fields after the command's closing parenthesis: state is the 3rd.
+        const QList<QByteArray> fields = stat.mid(stat.lastIndexOf(')') + 2).split(' ');
+        if (fields.size() < 13)
+            return 0.0;
+        return 1e3 * double(fields[11].toLongLong() + fields[12].toLongLong()) / double(sysconf(_SC_CLK_TCK));
+    };
+    double total = one(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!children)
+        return total;
+    // Each thread's children: the service starts its stages from threads.
+    const QDir tasks(QStringLiteral("/proc/%1/task").arg(pid));
+    for (const QString& task : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile c(tasks.filePath(task + QStringLiteral("/children")));
+        if (c.open(QIODevice::ReadOnly))
+            for (const QByteArray& child : c.readAll().simplified().split(' '))
+                if (!child.isEmpty())
+                    total += one(QStringLiteral("/proc/%1/stat").arg(QString::fromLatin1(child)));
+    }
+    return total;
+}
+
+pid_t g_xvfb = 0, g_service = 0;
+
+struct CpuUse {
+    double self = 0, display = 0, service = 0;
+    static CpuUse now()
+    {
+        return {CpuMsOf(getpid()), g_xvfb > 0 ? CpuMsOf(g_xvfb) : 0.0, g_service > 0 ? CpuMsOf(g_service, true) : 0.0};
+    }
+    CpuUse operator-(const CpuUse& o) const { return {self - o.self, display - o.display, service - o.service}; }
+};
+
 struct Sample {
+    CpuUse rawCpu, runCpu;
     qint64 rawNs = 0, callsNs = 0, runNs = 0, laidOutNs = 0, longestGapMs = 0, gapAfterMs = 0, showNs = 0;
     bool exact = false;
     QString target;  // what the target pane held after the run
@@ -190,19 +241,23 @@ Sample SplitRunSample(const QString& ini, const QString& text, const QString& ex
 
     Sample s;
     QElapsedTimer clock;
+    CpuUse cpu = CpuUse::now();
     clock.start();
     for (const QByteArray& e : envelopes)
         raw.post(e);
     s.rawNs = clock.nsecsElapsed();
+    s.rawCpu = CpuUse::now() - cpu;
     clock.start();
     calls();
     s.callsNs = clock.nsecsElapsed();
 
     LoopWatch watch;
     watch.start();
+    cpu = CpuUse::now();
     clock.start();
     TransBtn(&window)->click();
     s.runNs = clock.nsecsElapsed();
+    s.runCpu = CpuUse::now() - cpu;
     s.longestGapMs = watch.stop();
     // Until the target pane has laid out all it holds, in steps between
     // events, and painted.
@@ -285,27 +340,57 @@ QString FrenchText(qsizetype length, bool paragraphs)
     return big;
 }
 
+// TEXT cut into the pieces the window's split run sends: at most 3000
+// characters each, ending at word ends.
+QStringList Pieces(const QString& text)
+{
+    QStringList pieces;
+    const auto charAt = [&text](qsizetype at) { return text.at(at); };
+    for (qsizetype p = 0; p < text.size();) {
+        const qsizetype length = SplitPieceLength(charAt, p, text.size(), 3000);
+        pieces << text.mid(p, length);
+        p += length;
+    }
+    return pieces;
+}
+
 struct Medians {
     double raw = 0, calls = 0, run = 0, laidOut = 0, gap = 0, gapAfter = 0, floor = 0;
     bool exact = true;
 };
 
-// SAMPLES split runs of TEXT against raw posts of its envelopes (for the
-// operation OP) and against the same calls through the SOAP layer; EXPECTED,
-// when not null, is what the target pane must hold after each.
-Medians SplitRuns(int samples, const QString& ini, const QString& text, const QString& pair,
-                  const OperationBinding& op, TextServices& services, const QString* expected)
+// SAMPLES split runs of TEXT from SOURCE to TARGET (language codes)
+// against raw posts of the envelopes the run posts (for the operation OP)
+// and against the same calls through the SOAP layer; EXPECTED, when not
+// null, is what the target pane must hold after each. A pair that the window
+// sends through English takes two calls per piece, the second with the
+// first's answer: the raw posts carry the same two envelopes, the second
+// made from an answer fetched before the samples.
+Medians SplitRuns(int samples, const QString& ini, const QString& text, const QString& source,
+                  const QString& target, const OperationBinding& op, TextServices& services, const QString* expected)
 {
     RawPoster raw(op);
+    const QStringList pieces = Pieces(text);
+    const QStringList route = RoutePair(source, target);
     QList<QByteArray> envelopes;
-    for (qsizetype p = 0; p < text.size(); p += 3000)
-        envelopes << WriteRpcEnvelope(op, {{"translationmode", pair}, {"sourcedata", text.mid(p, 3000)}},
-                                      ParameterTyping::Untyped);
+    for (const QString& piece : pieces) {
+        QString input = piece;
+        for (qsizetype step = 0; step < route.size(); ++step) {
+            envelopes << WriteRpcEnvelope(op, {{"translationmode", route[step]}, {"sourcedata", input}},
+                                          ParameterTyping::Untyped);
+            if (step + 1 < route.size())
+                input = services.TranslateText(1, route[step], input);
+        }
+    }
     QString translated;
     const auto calls = [&] {
         translated.clear();
-        for (qsizetype p = 0; p < text.size(); p += 3000)
-            translated += services.TranslateText(1, pair, text.mid(p, 3000));
+        for (const QString& piece : pieces) {
+            QString s = piece;
+            for (const QString& step : route)
+                s = services.TranslateText(1, step, s);
+            translated += s;
+        }
     };
     std::vector<qint64> rawNs, callsNs, runNs, laidOutNs, gaps, gapsAfter, floorNs;
     Medians m;
@@ -321,9 +406,11 @@ Medians SplitRuns(int samples, const QString& ini, const QString& text, const QS
         gapsAfter.push_back(s.gapAfterMs);
         floorNs.push_back(s.rawNs + s.showNs);
         m.exact = m.exact && (expected ? s.exact : s.target == translated);
-        std::fprintf(stderr, "  sample %d: raw %.1f ms, run %.1f ms, laid out %.1f ms, gap %lld ms, after %lld ms\n",
+        std::fprintf(stderr, "  sample %d: raw %.1f ms, run %.1f ms, laid out %.1f ms, gap %lld ms, after %lld ms; "
+                     "processor ms raw / run: window %.0f / %.0f, display %.0f / %.0f, service %.0f / %.0f\n",
                      i + 1, ms(s.rawNs), ms(s.runNs), ms(s.laidOutNs), static_cast<long long>(s.longestGapMs),
-                     static_cast<long long>(s.gapAfterMs));
+                     static_cast<long long>(s.gapAfterMs), s.rawCpu.self, s.runCpu.self, s.rawCpu.display,
+                     s.runCpu.display, s.rawCpu.service, s.runCpu.service);
     }
     m.raw = median(rawNs);
     m.calls = median(callsNs);
@@ -372,7 +459,7 @@ int main(int argc, char** argv)
             samples = std::max(1, atoi(argv[i]));
     }
     pid_t xvfb = 0;
-    if (!here && (xvfb = StartXvfb()) <= 0) {
+    if (!here && (g_xvfb = xvfb = StartXvfb()) <= 0) {
         std::fprintf(stderr, "Xvfb could not be started\n");
         return 1;
     }
@@ -438,6 +525,7 @@ int main(int argc, char** argv)
         if (withService) {
             QProcess service;
             const quint16 port = StartService(service);
+            g_service = pid_t(service.processId());
             if (port == 0) {
                 std::printf("split run through VerboloService: left out, the service did not start\n");
             } else {
@@ -450,9 +538,10 @@ int main(int argc, char** argv)
                     real.textService[i] = descriptions[i];
                 TextServices realServices(real);
                 const OperationBinding realOp = realServices.HTTPRIO2.operation(QStringLiteral("BabelFish"));
-                const QString pair = QStringLiteral("fr_es");
-                // The first text starts Apertium's chain for the pair.
-                const QString first = realServices.TranslateText(1, pair, QStringLiteral("Bonjour le monde."));
+                // The first text starts Apertium's chains for the pair.
+                QString first = QStringLiteral("Bonjour le monde.");
+                for (const QString& step : RoutePair(QStringLiteral("fr"), QStringLiteral("es")))
+                    first = realServices.TranslateText(1, step, first);
                 if (first.isEmpty() || first == QStringLiteral("Bonjour le monde.")) {
                     std::printf("split run through VerboloService: left out, no French to Spanish translation (%s)\n",
                                 qPrintable(first));
@@ -464,11 +553,13 @@ int main(int argc, char** argv)
                                 "%d\n",
                                 qPrintable(QGuiApplication::platformName()), samples);
                     PrintRuns("paragraphs of ~500:",
-                              SplitRuns(samples, ini, text, pair, realOp, realServices, nullptr),
+                              SplitRuns(samples, ini, text, QStringLiteral("fr"), QStringLiteral("es"), realOp, realServices,
+                                        nullptr),
                               " (goal <= 1.05; gap goal <= 100 ms)");
                 }
                 service.terminate();
                 service.waitForFinished(5000);
+                g_service = 0;
             }
         }
 
@@ -485,10 +576,11 @@ int main(int argc, char** argv)
                 continue;
             const QString big = FrenchText(1024 * 1024, paragraphs);
             QString expected;
-            for (qsizetype p = 0; p < big.size(); p += 3000)
-                expected += QStringLiteral("fr_en(") + big.mid(p, 3000) + QLatin1Char(')');
+            for (const QString& piece : Pieces(big))
+                expected += QStringLiteral("fr_en(") + piece + QLatin1Char(')');
             PrintRuns(paragraphs ? "paragraphs of ~500:" : "one paragraph of 1 MB:",
-                      SplitRuns(samples, ini, big, QStringLiteral("fr_en"), op, services, &expected), "");
+                      SplitRuns(samples, ini, big, QStringLiteral("fr"), QStringLiteral("en"), op, services,
+                                &expected), "");
         }
         if (!peer.violations().isEmpty())
             std::printf("peer violations: %s\n", qPrintable(peer.violations().first()));
