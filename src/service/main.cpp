@@ -1,11 +1,13 @@
 // VerboloService: Verbolo's local translation service. Plays the three SOAP
 // text services and the seven page translation sites on 127.0.0.1, backed by
 // the engines of its settings file (the local Apertium engine when there is
-// none), within the limits of the same file. Usage: VerboloService [--port N]
+// none), within the limits of the same file. The engines follow the file
+// while the service runs. Usage: VerboloService [--port N]
 // [--config FILE] [--request-time-limit S] [--idle-time-limit S]
 #include "service/engines/apertiumengine.h"
 #include "service/engines/engineconfig.h"
 #include "service/engines/enginerouter.h"
+#include "service/engines/liveengines.h"
 #include "service/engines/remoteengine.h"
 #include "service/http/serviceserver.h"
 
@@ -119,35 +121,37 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "VerboloService: %s: %s\n", qPrintable(configPath), qPrintable(error));
         return 2;
     }
-    std::vector<std::unique_ptr<TranslationEngine>> engines = CreateEngines(settings);
-    ApertiumEngine* local = nullptr;
-    int listing = 0;
-    for (const auto& e : engines) {
-        if (auto* a = dynamic_cast<ApertiumEngine*>(e.get())) {
-            local = a;
-            for (const QString& why : a->leftOut())
-                std::fprintf(stderr, "VerboloService: the Apertium pair %s is left out: %s.\n",
-                             qPrintable(why.section(u':', 0, 0)), qPrintable(why.section(u':', 1).trimmed()));
-        } else if (auto* r = dynamic_cast<RemoteEngine*>(e.get())) {
-            ++listing;
-            r->refresh([&listing] { --listing; });
-        }
-    }
-    // The remote engines are asked for their directions before the first
-    // request comes; one that does not answer is asked again later.
-    QElapsedTimer waited;
-    waited.start();
-    while (listing > 0 && waited.elapsed() < 5000)
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 100);
-    if (listing > 0)
-        std::fprintf(stderr, "VerboloService: not every engine has listed its languages yet; their directions are "
-                             "added when they do.\n");
-    std::fflush(stderr);
-
-    EngineRouter router(std::move(engines));
     int status = 0;
     {
-        ServiceServer server(router);
+        std::vector<std::shared_ptr<TranslationEngine>> engines = CreateSharedEngines(settings);
+        ApertiumEngine* local = nullptr;
+        int listing = 0;
+        for (const auto& e : engines) {
+            if (auto* a = dynamic_cast<ApertiumEngine*>(e.get())) {
+                local = a;
+                for (const QString& why : a->leftOut())
+                    std::fprintf(stderr, "VerboloService: the Apertium pair %s is left out: %s.\n",
+                                 qPrintable(why.section(u':', 0, 0)), qPrintable(why.section(u':', 1).trimmed()));
+            } else if (auto* r = dynamic_cast<RemoteEngine*>(e.get())) {
+                ++listing;
+                r->refresh([&listing] { --listing; });
+            }
+        }
+        // The remote engines are asked for their directions before the first
+        // request comes; one that does not answer is asked again later.
+        QElapsedTimer waited;
+        waited.start();
+        while (listing > 0 && waited.elapsed() < 5000)
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 100);
+        if (listing > 0)
+            std::fprintf(stderr, "VerboloService: not every engine has listed its languages yet; their directions are "
+                                 "added when they do.\n");
+        std::fflush(stderr);
+
+        // The engines follow the settings file from now on.
+        LiveTranslator translator(std::make_shared<EngineRouter>(std::move(engines)));
+        EngineConfigWatcher watcher(configPath, translator, settings);
+        ServiceServer server(translator);
         for (const auto& [option, ms] : timeLimits)
             (option == &requestTimeOption ? service.http.requestTimeLimitMs : service.http.idleTimeLimitMs) = ms;
         server.setSettings(service);
@@ -160,8 +164,9 @@ int main(int argc, char** argv)
         // Verbolo starts with French to English: where the local engine takes
         // that direction, its chains are started now, so that the first text
         // does not wait for them.
-        const EngineRoute warm = router.route(QStringLiteral("fr"), QStringLiteral("en"));
-        if (local && warm.ok() && router.engines()[size_t(warm.engine)].get() == local) {
+        const std::shared_ptr<EngineRouter> router = translator.router();
+        const EngineRoute warm = router->route(QStringLiteral("fr"), QStringLiteral("en"));
+        if (local && warm.ok() && router->engines()[size_t(warm.engine)].get() == local) {
             local->translate({warm.languages, QStringLiteral("Bonjour."), TextFormat::Plain, nullptr},
                              [](TranslationResult r) {
                 if (!r.ok())
@@ -172,5 +177,7 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "VerboloService: stopping\n");
         std::fflush(stderr);
     }
+    // The engines let go of on the way out are deleted now, stopping their chains.
+    QCoreApplication::sendPostedEvents();
     return status;
 }

@@ -34,6 +34,7 @@ struct EngineSettings {
     EngineKind kind = EngineKind::Apertium;
     RemoteSettings remote;   // apy and libretranslate
     QString modesDirectory;  // apertium; empty: the installed modes
+    bool operator==(const EngineSettings&) const = default;
 };
 
 // The engines that INI names, in order. False and ERROR (in words that name

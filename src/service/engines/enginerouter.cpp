@@ -106,7 +106,13 @@ QString Translator::notAvailable(const QString& source, const QString& target) c
     return NotAvailableMessage(source, target);
 }
 
-EngineRouter::EngineRouter(std::vector<std::unique_ptr<TranslationEngine>> engines) : m_engines(std::move(engines)) {}
+EngineRouter::EngineRouter(std::vector<std::unique_ptr<TranslationEngine>> engines)
+{
+    for (auto& e : engines)
+        m_engines.push_back(std::move(e));
+}
+
+EngineRouter::EngineRouter(std::vector<std::shared_ptr<TranslationEngine>> engines) : m_engines(std::move(engines)) {}
 
 EngineRouter::~EngineRouter() = default;
 
@@ -173,23 +179,31 @@ void EngineRouter::translate(const QString& source, const QString& target, const
         done(TranslationResult::failure(notAvailable(source, target)));
         return;
     }
+    // Each call holds the engines it runs on, so that settings taken in
+    // meanwhile retire them only once the call is done.
     if (r.legs.size() == 1) {
-        TranslationEngine& engine = *m_engines[size_t(r.engine)];
-        engine.translate({r.languages, text, format, std::move(cancel)}, std::move(done));
+        std::shared_ptr<TranslationEngine> engine = m_engines[size_t(r.engine)];
+        TranslationEngine& e = *engine;
+        e.translate({r.languages, text, format, std::move(cancel)},
+                    [engine = std::move(engine), done = std::move(done)](TranslationResult result) {
+            done(std::move(result));
+        });
         return;
     }
     // Two engines: the second takes the first one's answer, on whatever
     // thread that arrives.
-    TranslationEngine* second = m_engines[size_t(r.legs.at(1).engine)].get();
+    std::shared_ptr<TranslationEngine> second = m_engines[size_t(r.legs.at(1).engine)];
     const QStringList secondLanguages = r.legs.at(1).languages;
-    TranslationEngine& first = *m_engines[size_t(r.legs.at(0).engine)];
-    first.translate({r.legs.at(0).languages, text, format, cancel},
-                    [second, secondLanguages, format, cancel, done](TranslationResult half) {
+    std::shared_ptr<TranslationEngine> first = m_engines[size_t(r.legs.at(0).engine)];
+    TranslationEngine& f = *first;
+    f.translate({r.legs.at(0).languages, text, format, cancel},
+                [first, second, secondLanguages, format, cancel, done](TranslationResult half) {
         if (!half.ok() || (cancel && cancel->isCancelled())) {
             done(half.ok() ? TranslationResult::failure(CancelledMessage()) : std::move(half));
             return;
         }
-        second->translate({secondLanguages, std::move(half.text), format, cancel}, done);
+        second->translate({secondLanguages, std::move(half.text), format, cancel},
+                          [second, done](TranslationResult result) { done(std::move(result)); });
     });
 }
 

@@ -6,7 +6,9 @@
 // the ten): French to German through the local engine to English and a
 // server from English. Else none, and the call fails with a text that names
 // the two languages and, where one half could be translated, the half that
-// no engine takes. The router is what the handlers translate with.
+// no engine takes. The router is what the handlers translate with. Its
+// engines are shared, so that a router built from changed settings can keep
+// the engines whose settings stayed the same.
 
 #include "service/engines/translationengine.h"
 
@@ -56,6 +58,7 @@ QString NotAvailableMessage(const QString& source, const QString& target, const 
 class EngineRouter : public Translator {
 public:
     explicit EngineRouter(std::vector<std::unique_ptr<TranslationEngine>> engines);
+    explicit EngineRouter(std::vector<std::shared_ptr<TranslationEngine>> engines);
     ~EngineRouter() override;
 
     bool canTranslate(const QString& source, const QString& target) const override;
@@ -66,13 +69,13 @@ public:
     QList<ReachableDirection> reachableDirections() const override;
 
     EngineRoute route(const QString& source, const QString& target) const;
-    const std::vector<std::unique_ptr<TranslationEngine>>& engines() const { return m_engines; }
+    const std::vector<std::shared_ptr<TranslationEngine>>& engines() const { return m_engines; }
 
 private:
     QStringList pivots() const;
     OffersFunction offersFunction() const;
 
-    std::vector<std::unique_ptr<TranslationEngine>> m_engines;
+    std::vector<std::shared_ptr<TranslationEngine>> m_engines;
 };
 
 } // namespace verbolo::service

@@ -34,6 +34,7 @@ struct RemoteSettings {
     QString pivot;     // empty: the kind's own
     int timeoutMs = 30000;
     qint64 maxAnswerBytes = 10 * 1024 * 1024;
+    bool operator==(const RemoteSettings&) const = default;
 };
 
 // Directions as the engine's own language codes, by our two-letter codes.
