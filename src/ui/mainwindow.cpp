@@ -3,7 +3,6 @@
 #include "core/installlanguage.h"
 #include "core/languages.h"
 #include "core/servicepairs.h"
-#include "ui/captions/captionfit.h"
 #include "ui/frame/clientscroller.h"
 #include "ui/frame/mainmenus.h"
 #include "ui/frame/maintoolbar.h"
@@ -186,7 +185,7 @@ void TfrmMain::FormCreate()
     // Apply the interface language; any other name keeps the design texts,
     // which then have to fit their 48-pixel buttons as well.
     if (!ApplyInterfaceLanguage(interfaceLanguage_))
-        FitButtonCaptions(toolbar_->panel());
+        toolbar_->fitCaptions();
 }
 
 void TfrmMain::SelectByName(QComboBox* box, const QString& name)

@@ -6,7 +6,7 @@
 #include "ui/about/manualreader.h"
 #include "ui/captions/addedcaptions.h"
 #include "ui/captions/captionapplier.h"
-#include "ui/captions/captionfit.h"
+#include "ui/webview/webview.h"
 #include "ui/captions/interfacelanguages.h"
 #include "ui/frame/maintoolbar.h"
 #include "ui/history/engineswindow.h"
@@ -61,7 +61,8 @@ void TfrmMain::applyLanguageColumn(int language)
         historyWindow_->applyLanguage(id);
     if (enginesWindow_)
         enginesWindow_->applyLanguage(id);
-    FitButtonCaptions(toolbar_->panel());
+    toolbar_->fitCaptions();
+    webView_->fitRow();
 }
 
 void TfrmMain::English1Click() { applyLanguageColumn(int(InterfaceLanguageId::English)); }

@@ -3,20 +3,53 @@
 #include "core/languages.h"
 #include "ui/toolicons.h"
 #include "common/flags.h"
+#include "ui/captions/captionfit.h"
 
+#include <QAbstractItemView>
 #include <QComboBox>
 #include <QEvent>
 #include <QLineEdit>
 #include <QToolButton>
 
+#include <algorithm>
+#include <iterator>
+#include <utility>
+
 namespace verbolo {
 
 namespace {
 
-// The web view's buttons and the text view's buttons whose places they take.
-const char* const kSwappedButtons[][2] = {
-    {"BackBtn", "OpenBtn"}, {"ForwardBtn", "SaveBtn"}, {"StopBtn", "TransBtn"}, {"RefreshBtn", "ClearBtn"},
-    {"GoBtn", "BitBtn6"},   {"HomeBtn", "FontBtn"},    {"ObBtn", "SpeedButton1"}, {"TextBtn", "SpeedButton5"},
+// The row's places from the left: a text view's button and the web view's
+// button that takes its place, or the six format buttons (no names). X and
+// the widths are where they stand while no caption needs more room.
+struct Place {
+    const char* text;
+    const char* web;
+    int x;
+    int textWidth;
+    int webWidth;
+};
+constexpr Place kPlaces[] = {
+    {"OpenBtn", "BackBtn", 1, 48, 48},         {"SaveBtn", "ForwardBtn", 48, 48, 48},
+    {"TransBtn", "StopBtn", 95, 48, 48},       {"ClearBtn", "RefreshBtn", 142, 48, 48},
+    {"BitBtn6", "GoBtn", 189, 48, 48},         {"FontBtn", "HomeBtn", 237, 48, 48},
+    {nullptr, nullptr, 285, 72, 72},           {"SpeedButton1", "ObBtn", 354, 48, 47},
+    {"SpeedButton2", nullptr, 401, 48, 48},    {"SetBtn", nullptr, 448, 48, 48},
+    {"HelpBtn", nullptr, 495, 48, 48},         {"SpeedButton5", "TextBtn", 542, 48, 48},
+};
+constexpr int kRowEnd = 590;       // where the last place ends
+constexpr int kListGap = 6;        // between the row and the language lists
+constexpr int kListWidth = 116;    // the lists' width while their entries fit it
+constexpr int kListMargin = 4;     // right of the lists
+
+// The format buttons, where they stand in their place.
+const struct {
+    const char* name;
+    const char* accessible;
+    int x, y;
+} kFormatButtons[] = {
+    {"BoldBtn", "Bold", 285, 2},     {"ItalicBtn", "Italic", 309, 2},  {"UnderlineBtn", "Underline", 333, 2},
+    {"LeftBtn", "Align left", 285, 26}, {"CentreBtn", "Centre", 309, 26}, {"RightBtn", "Align right", 333, 26},
 };
 
 } // namespace
@@ -29,64 +62,56 @@ MainToolbar::MainToolbar(QWidget* client) : QObject(client)
     panel_->setAutoFillBackground(true);
     panel_->installEventFilter(this);
 
-    auto big = [this](const char* name, const QString& caption, int left, bool flat) {
-        auto* b = new QToolButton(panel_);
+    auto big = [this](const char* name, const QString& caption, bool flat) {
+        auto* b = new CaptionButton(panel_);
         b->setObjectName(QString::fromLatin1(name));
         b->setText(caption);
         b->setIcon(ToolIcon(b->objectName()));
         b->setIconSize(QSize(24, 24));
         b->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
-        b->setGeometry(left, 2, 48, 48);
         b->setAutoRaise(flat);
         // Push buttons take the focus when clicked; flat buttons do not.
         b->setFocusPolicy(flat ? Qt::NoFocus : Qt::StrongFocus);
         return b;
     };
-    big("OpenBtn", QStringLiteral("Open"), 1, false);
-    big("SaveBtn", QStringLiteral("Save"), 48, false);
-    big("TransBtn", QStringLiteral("Translate"), 95, false);
-    big("ClearBtn", QStringLiteral("Clear"), 142, false);
-    big("BitBtn6", QStringLiteral("Undo"), 189, false);
-    big("FontBtn", QStringLiteral("Font"), 237, false);
+    big("OpenBtn", QStringLiteral("Open"), false);
+    big("SaveBtn", QStringLiteral("Save"), false);
+    big("TransBtn", QStringLiteral("Translate"), false);
+    big("ClearBtn", QStringLiteral("Clear"), false);
+    big("BitBtn6", QStringLiteral("Undo"), false);
+    big("FontBtn", QStringLiteral("Font"), false);
 
-    auto small = [this](const char* name, const QString& accessible, int left, int top) {
+    for (const auto& f : kFormatButtons) {
         auto* b = new QToolButton(panel_);
-        b->setObjectName(QString::fromLatin1(name));
+        b->setObjectName(QString::fromLatin1(f.name));
         b->setIcon(ToolIcon(b->objectName()));
         b->setIconSize(QSize(18, 18));
-        b->setGeometry(left, top, 24, 24);
+        b->resize(24, 24);
         b->setAutoRaise(true);
         b->setFocusPolicy(Qt::NoFocus);
-        b->setAccessibleName(accessible);
-        b->setToolTip(accessible);
-        return b;
-    };
-    small("BoldBtn", QStringLiteral("Bold"), 285, 2);
-    small("ItalicBtn", QStringLiteral("Italic"), 309, 2);
-    small("UnderlineBtn", QStringLiteral("Underline"), 333, 2);
-    small("LeftBtn", QStringLiteral("Align left"), 285, 26);
-    small("CentreBtn", QStringLiteral("Centre"), 309, 26);
-    small("RightBtn", QStringLiteral("Align right"), 333, 26);
+        b->setAccessibleName(QString::fromLatin1(f.accessible));
+        b->setToolTip(QString::fromLatin1(f.accessible));
+    }
 
-    big("SpeedButton1", QStringLiteral("Color"), 354, true);
-    big("SpeedButton2", QStringLiteral("Print"), 401, true);
-    big("SetBtn", QStringLiteral("Swap"), 448, true);
-    big("HelpBtn", QStringLiteral("Viewer"), 495, true);
-    big("SpeedButton5", QStringLiteral("Web"), 542, true);
+    big("SpeedButton1", QStringLiteral("Color"), true);
+    big("SpeedButton2", QStringLiteral("Print"), true);
+    big("SetBtn", QStringLiteral("Swap"), true);
+    big("HelpBtn", QStringLiteral("Viewer"), true);
+    big("SpeedButton5", QStringLiteral("Web"), true);
 
     // The web view's buttons, hidden until the web view opens.
     QToolButton* const web[] = {
-        big("BackBtn", QStringLiteral("Back"), 1, false),    big("ForwardBtn", QStringLiteral("Forward"), 48, false),
-        big("StopBtn", QStringLiteral("Stop"), 95, false),   big("RefreshBtn", QStringLiteral("Refresh"), 142, false),
-        big("GoBtn", QStringLiteral("Go"), 189, false),      big("HomeBtn", QStringLiteral("Home"), 237, false),
-        big("ObBtn", QStringLiteral("Observe"), 354, false), big("TextBtn", QStringLiteral("Text"), 542, false),
+        big("BackBtn", QStringLiteral("Back"), false),    big("ForwardBtn", QStringLiteral("Forward"), false),
+        big("StopBtn", QStringLiteral("Stop"), false),   big("RefreshBtn", QStringLiteral("Refresh"), false),
+        big("GoBtn", QStringLiteral("Go"), false),      big("HomeBtn", QStringLiteral("Home"), false),
+        big("ObBtn", QStringLiteral("Observe"), false), big("TextBtn", QStringLiteral("Text"), false),
     };
-    button("ObBtn")->resize(47, 48);
     for (QToolButton* b : web)
         b->hide();
 
     cb1_ = makeLanguageList("CB1", QStringLiteral("Source language"), 2);
     cb2_ = makeLanguageList("CB2", QStringLiteral("Target language"), 27);
+    placeButtons(0);
 }
 
 QComboBox* MainToolbar::makeLanguageList(const char* name, const QString& accessible, int top)
@@ -94,7 +119,7 @@ QComboBox* MainToolbar::makeLanguageList(const char* name, const QString& access
     auto* box = new QComboBox(panel_);
     box->setObjectName(QString::fromLatin1(name));
     box->setAccessibleName(accessible);
-    box->setGeometry(596, top, 116, 23);
+    box->setGeometry(kRowEnd + kListGap, top, kListWidth, 23);
     // Editable with a read-only text, so that the box can show a name that
     // none of its entries has (a stored name that is none of the ten).
     box->setEditable(true);
@@ -103,6 +128,8 @@ QComboBox* MainToolbar::makeLanguageList(const char* name, const QString& access
     box->setInsertPolicy(QComboBox::NoInsert);
     box->setMaxVisibleItems(10);
     box->setIconSize(QSize(20, 14));
+    // The width wanted is that of the longest entry with its flag.
+    box->setSizeAdjustPolicy(QComboBox::AdjustToContents);
     for (int i = 0; i < LanguageCount; ++i)
         box->addItem(FlagIcon(i), LanguageNames().at(i));
     box->setCurrentIndex(-1);
@@ -116,27 +143,77 @@ QToolButton* MainToolbar::button(const char* name) const
 
 void MainToolbar::layOut(int width)
 {
+    width_ = width;
     panel_->setGeometry(0, 0, width, Height);
-    cb1_->move(qMax(590, width - cb1_->width() - 4), cb1_->y());
-    cb2_->move(cb1_->x(), cb2_->y());
+    const int listWidth = std::max({kListWidth, cb1_->sizeHint().width(), cb2_->sizeHint().width()});
+    const int listX = qMax(kRowEnd, width - listWidth - kListMargin);
+    for (QComboBox* box : {cb1_, cb2_}) {
+        box->setGeometry(listX, box->y(), listWidth, box->height());
+        // The drop-down list shows its longest entry whole too.
+        QAbstractItemView* list = box->view();
+        list->setMinimumWidth(list->sizeHintForColumn(0) + 2 * list->frameWidth());
+    }
+    placeButtons(listX - kListGap - kRowEnd);
+}
+
+void MainToolbar::fitCaptions() { layOut(width_ > 0 ? width_ : panel_->width()); }
+
+void MainToolbar::placeButtons(int room)
+{
+    // The button that shows in each place, and how much wider it wants to be.
+    QList<int> wanted;
+    for (const Place& place : kPlaces) {
+        if (!place.text) {
+            wanted << 0;
+            continue;
+        }
+        const bool web = web_ && place.web;
+        const int width = web ? place.webWidth : place.textWidth;
+        wanted << qMax(0, CaptionWidthNeeded(button(web ? place.web : place.text)) - width);
+    }
+    const QList<int> extra = ShareRoom(wanted, room);
+    int shift = 0;
+    for (int i = 0; i < int(std::size(kPlaces)); ++i) {
+        const Place& place = kPlaces[i];
+        if (!place.text) {
+            for (const auto& f : kFormatButtons)
+                button(f.name)->move(f.x + shift, f.y);
+        } else {
+            // Both buttons of a place stand alike, so that swapping moves nothing.
+            const std::pair<const char*, int> both[] = {{place.text, place.textWidth}, {place.web, place.webWidth}};
+            for (const auto& [name, width] : both) {
+                if (!name)
+                    continue;
+                QToolButton* b = button(name);
+                b->setGeometry(place.x + shift, 2, width + extra[i], 48);
+                FitButtonCaption(b);
+            }
+        }
+        shift += extra[i];
+    }
 }
 
 void MainToolbar::showWebButtons()
 {
-    for (const auto& pair : kSwappedButtons)
-        button(pair[1])->hide();
-    for (const auto& pair : kSwappedButtons) {
-        QToolButton* web = button(pair[0]);
-        web->move(button(pair[1])->pos());
-        web->show();
-    }
+    web_ = true;
+    for (const Place& place : kPlaces)
+        if (place.web)
+            button(place.text)->hide();
+    fitCaptions();
+    for (const Place& place : kPlaces)
+        if (place.web)
+            button(place.web)->show();
 }
 
 void MainToolbar::showTextButtons()
 {
-    for (const auto& pair : kSwappedButtons) {
-        button(pair[1])->show();
-        button(pair[0])->hide();
+    web_ = false;
+    fitCaptions();
+    for (const Place& place : kPlaces) {
+        if (place.web) {
+            button(place.text)->show();
+            button(place.web)->hide();
+        }
     }
 }
 
@@ -146,6 +223,13 @@ bool MainToolbar::eventFilter(QObject* watched, QEvent* event)
     if (watched == panel_ && event->type() == QEvent::PaletteChange) {
         for (auto* b : panel_->findChildren<QToolButton*>())
             b->setIcon(ToolIcon(b->objectName()));
+    }
+    // Another type or style measures captions and entries anew, once every
+    // control has taken it.
+    if (watched == panel_
+        && (event->type() == QEvent::FontChange || event->type() == QEvent::ApplicationFontChange
+            || event->type() == QEvent::StyleChange)) {
+        QMetaObject::invokeMethod(this, &MainToolbar::fitCaptions, Qt::QueuedConnection);
     }
     // A click into a language list's text opens its list.
     if (event->type() == QEvent::MouseButtonPress) {

@@ -4,6 +4,12 @@
 // two language lists CB1 and CB2 with their flags. It lays itself out across
 // the window's width and swaps the two button sets; the window wires the
 // buttons to their commands.
+//
+// The buttons stand in a row of places from the left, the language lists at
+// the right end, as wide as their longest entry needs. A button whose caption
+// does not fit widens into the room the row has before the lists (the
+// buttons after it move along); where the room is short, every such button
+// gets an equal share and its caption is cut (see captionfit.h).
 
 #include <QObject>
 
@@ -29,6 +35,8 @@ public:
 
     // Spans WIDTH, the language lists at its right end.
     void layOut(int width);
+    // Lays the row out again for new captions, type or style.
+    void fitCaptions();
     // The web buttons stand where the text buttons stood, and back.
     void showWebButtons();
     void showTextButtons();
@@ -38,10 +46,13 @@ protected:
 
 private:
     QComboBox* makeLanguageList(const char* name, const QString& accessible, int top);
+    void placeButtons(int room);
 
     QWidget* panel_ = nullptr;
     QComboBox* cb1_ = nullptr;
     QComboBox* cb2_ = nullptr;
+    int width_ = 0;
+    bool web_ = false;  // the web view's buttons show
 };
 
 } // namespace verbolo

@@ -72,11 +72,6 @@ WebView::WebView(QWidget* client, QWidget* window, std::function<PageLanguages()
         cbServer_->addItem(QString::fromLatin1(row.entry));
     cbServer_->setCurrentIndex(0);
     cbServer_->setGeometry(520, 55, 69, 22);
-    // "Server  1" has to fit the narrow box beside its arrow.
-    QFont small = cbServer_->font();
-    small.setPointSizeF(small.pointSizeF() * 0.85);
-    cbServer_->setFont(small);
-    cbServer_->lineEdit()->setTextMargins(0, 0, 0, 0);
     // Show the start of "Server  1" rather than scroll it to its end.
     connect(cbServer_, &QComboBox::editTextChanged, cbServer_, [this] {
         if (!cbServer_->lineEdit()->hasFocus())
@@ -89,8 +84,6 @@ WebView::WebView(QWidget* client, QWidget* window, std::function<PageLanguages()
     lblMode_->setObjectName(QStringLiteral("LblMode"));
     QFont bold = lblMode_->font();
     bold.setBold(true);
-    // "Disabled" stays clear of the Change button at 650.
-    bold.setPointSizeF(bold.pointSizeF() * 0.9);
     lblMode_->setFont(bold);
     lblMode_->move(596, 60);
     lblMode_->adjustSize();
@@ -104,6 +97,8 @@ WebView::WebView(QWidget* client, QWidget* window, std::function<PageLanguages()
     webArea_ = new QWidget(client);
     webArea_->setObjectName(QStringLiteral("WebArea"));
     webArea_->setGeometry(0, 52, 1, 1);
+
+    fitRow();
 
     connect(reTranBtn_, &QAbstractButton::clicked, this, &WebView::reTranslate);
     connect(changeBtn_, &QAbstractButton::clicked, this, &WebView::toggleTranslation);
@@ -223,6 +218,30 @@ void WebView::close(int shrinkX)
     urls_->hide();
     cbServer_->hide();
     changeBtn_->hide();
+}
+
+void WebView::fitRow()
+{
+    // Made-for widths; the row ends at the Change button's right edge.
+    constexpr int RowEnd = 699, ChangeWidth = 49, ModeWidth = 53, ServerWidth = 69, AddressLeft = 57;
+    const int changeWidth = qMax(ChangeWidth, changeBtn_->sizeHint().width());
+    changeBtn_->setGeometry(RowEnd - changeWidth, changeBtn_->y(), changeWidth, changeBtn_->height());
+
+    const QFontMetrics bold(lblMode_->font());
+    int modeWidth = ModeWidth;
+    for (const QString& mode : {kEnabled, kDisabled})
+        modeWidth = qMax(modeWidth, bold.horizontalAdvance(mode) + 2);
+    lblMode_->move(changeBtn_->x() - 1 - modeWidth, lblMode_->y());
+    lblMode_->resize(modeWidth, lblMode_->height());
+
+    // The server box shows its longest entry whole beside its arrow.
+    const int serverWidth = qMax(ServerWidth, cbServer_->sizeHint().width());
+    cbServer_->setGeometry(lblMode_->x() - 7 - serverWidth, cbServer_->y(), serverWidth, cbServer_->height());
+    reTranBtn_->move(cbServer_->x() - 4 - reTranBtn_->width(), reTranBtn_->y());
+
+    lblAddress_->adjustSize();
+    const int addressLeft = qMax(AddressLeft, lblAddress_->x() + lblAddress_->width() + 4);
+    urls_->setGeometry(addressLeft, urls_->y(), reTranBtn_->x() - 1 - addressLeft, urls_->height());
 }
 
 void WebView::readBrowserHistory()

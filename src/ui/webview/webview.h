@@ -60,6 +60,11 @@ public:
     // Hides the address row; the browser stays alive and only shrinks to a
     // point at SHRINKX, out of sight.
     void close(int shrinkX);
+    // Places the address row again after its captions changed: the Change
+    // button, the mode label and the server box as wide as their texts need
+    // (never narrower than they were made), packed from the right; the
+    // address box takes what is left.
+    void fitRow();
 
     // The embedded browser, made the first time the web view shows; null
     // before, or when it cannot be started.

@@ -15,7 +15,11 @@
 #include <QLabel>
 #include <QMenu>
 #include <QTemporaryDir>
+#include <QApplication>
+#include <QFontDatabase>
+#include <QFontInfo>
 #include <QFontMetricsF>
+#include <QLineEdit>
 #include <QTest>
 #include <QToolButton>
 
@@ -60,6 +64,61 @@ QStringList untouched(TfrmMain& w)
         out << CB1(&w)->itemText(i) << CB2(&w)->itemText(i);
     out << w.StatusText();
     return out;
+}
+
+// The toolbar as the user sees it: no caption under the smallest readable type
+// (the desktop's, or the application's own when that is smaller); each caption
+// whole, or (unless WHOLE) its start and an ellipsis with the whole caption as
+// accessible name and tool tip; the buttons in a row clear of each other and
+// of the language lists, which show their longest entry whole.
+void checkToolbar(TfrmMain& w, bool whole)
+{
+    QList<QWidget*> row;
+    for (CaptionButton* b : Panel1(&w)->findChildren<CaptionButton*>()) {
+        if (!b->isVisible())
+            continue;
+        row << b;
+        const QString caption = QString(b->text()).remove(QLatin1Char('&'));
+        const QFont readable = QFontDatabase::systemFont(QFontDatabase::SmallestReadableFont);
+        const int smallest = qMin(QFontInfo(QApplication::font(b)).pixelSize(),
+                                  qRound(readable.pointSizeF() * b->logicalDpiY() / 72.0));
+        QVERIFY2(QFontInfo(b->font()).pixelSize() >= smallest, qPrintable(caption));
+        const QString shown = b->shownCaption();
+        QVERIFY2(QFontMetricsF(b->font()).horizontalAdvance(shown) <= b->width() - CaptionMargin, qPrintable(caption));
+        if (shown == caption)
+            continue;
+        QVERIFY2(!whole, qPrintable(caption + " shown as " + shown));
+        QVERIFY2(shown.endsWith(QChar(0x2026)) && caption.startsWith(shown.chopped(1)), qPrintable(shown));
+        QCOMPARE(b->accessibleName(), caption);
+        QCOMPARE(b->toolTip(), caption);
+    }
+    std::sort(row.begin(), row.end(), [](QWidget* a, QWidget* b) { return a->x() < b->x(); });
+    for (int i = 1; i < row.size(); ++i)
+        QVERIFY2(row[i]->x() >= row[i - 1]->geometry().right(), qPrintable(row[i]->objectName()));
+    // The format buttons move along with the buttons before them.
+    QVERIFY(BoldBtn(&w)->x() > FontBtn(&w)->geometry().right());
+    QCOMPARE(SpeedButton1(&w)->x() - BoldBtn(&w)->x(), 354 - 285);
+    QVERIFY(CB1(&w)->x() > row.last()->geometry().right());
+    for (QComboBox* list : {CB1(&w), CB2(&w)}) {
+        for (int i = 0; i < list->count(); ++i)
+            QVERIFY2(list->fontMetrics().horizontalAdvance(list->itemText(i)) + 4 <= list->lineEdit()->width(),
+                     qPrintable(list->itemText(i)));
+    }
+}
+
+// The web view's address row: the server box shows its entry whole in the
+// window's own type, the Change button its caption; nothing overlaps.
+void checkAddressRow(TfrmMain& w)
+{
+    QComboBox* server = CBServer(&w);
+    QCOMPARE(QFontInfo(server->font()).pixelSize(), QFontInfo(QApplication::font(server)).pixelSize());
+    for (int i = 0; i < server->count(); ++i)
+        QVERIFY2(server->fontMetrics().horizontalAdvance(server->itemText(i)) + 4 <= server->lineEdit()->width(),
+                 qPrintable(server->itemText(i)));
+    QVERIFY(ChangeBtn(&w)->width() >= ChangeBtn(&w)->sizeHint().width());
+    const QList<QWidget*> row = {LblAddress(&w), URLs(&w), ReTranBtn(&w), server, LblMode(&w), ChangeBtn(&w)};
+    for (int i = 1; i < row.size(); ++i)
+        QVERIFY2(row[i]->x() > row[i - 1]->geometry().right(), qPrintable(row[i]->objectName()));
 }
 
 } // namespace
@@ -162,14 +221,20 @@ private slots:
         QCOMPARE(w->windowTitle(), QStringLiteral("Verbolo 3.20"));
         QCOMPARE(ApplicationTitle(), QStringLiteral("Verbolo 3.20"));
         QCOMPARE(untouched(*w), fixed);
-        // Each toolbar caption fits its fixed-width button instead of being cut.
-        for (QToolButton* b : Panel1(w)->findChildren<QToolButton*>()) {
-            if (b->toolButtonStyle() != Qt::ToolButtonTextUnderIcon)
-                continue;
-            const QString shown = QString(b->text()).remove(QLatin1Char('&'));
-            QVERIFY2(QFontMetricsF(b->font()).horizontalAdvance(shown) <= b->width() - CaptionMargin,
-                     qPrintable(b->objectName() + ": " + shown));
-        }
+        // In the window's first width captions show whole or cut, never in a
+        // type too small to read; a wider window widens their buttons.
+        w->show();
+        QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+        checkToolbar(*w, false);
+        if (QTest::currentTestFailed())
+            return;
+        checkAddressRow(*w);
+        if (QTest::currentTestFailed())
+            return;
+        w->resize(1100, w->height());
+        checkToolbar(*w, true);
+        if (QTest::currentTestFailed())
+            return;
         // The address label is as wide as its new text.
         QVERIFY(LblAddress(w)->width() >= LblAddress(w)->sizeHint().width());
         // A menu's entry in the menu bar carries the menu's title.
