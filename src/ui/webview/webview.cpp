@@ -103,6 +103,8 @@ WebView::WebView(QWidget* client, QWidget* window, std::function<PageLanguages()
     connect(reTranBtn_, &QAbstractButton::clicked, this, &WebView::reTranslate);
     connect(changeBtn_, &QAbstractButton::clicked, this, &WebView::toggleTranslation);
     connect(cbServer_, &ListChoiceBox::entryChosen, this, &WebView::serverChosen);
+    // Another type or style measures the row anew, once every control has it.
+    cbServer_->installEventFilter(this);
     urls_->installEventFilter(this);
     if (urls_->lineEdit())
         urls_->lineEdit()->installEventFilter(this);
@@ -118,6 +120,10 @@ void WebView::setServices(const ServicesConfig& services)
 
 bool WebView::eventFilter(QObject* watched, QEvent* event)
 {
+    if (watched == cbServer_ && (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange)) {
+        QMetaObject::invokeMethod(this, &WebView::fitRow, Qt::QueuedConnection);
+        return QObject::eventFilter(watched, event);
+    }
     if (event->type() == QEvent::KeyPress && (watched == urls_ || watched == urls_->lineEdit())) {
         const int key = static_cast<QKeyEvent*>(event)->key();
         if (key == Qt::Key_Return || key == Qt::Key_Enter) {

@@ -63,7 +63,7 @@ public:
     // Places the address row again after its captions changed: the Change
     // button, the mode label and the server box as wide as their texts need
     // (never narrower than they were made), packed from the right; the
-    // address box takes what is left.
+    // address box takes what is left. A new type or style does it by itself.
     void fitRow();
 
     // The embedded browser, made the first time the web view shows; null
