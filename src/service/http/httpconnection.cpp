@@ -1,10 +1,7 @@
 #include "service/http/httpconnection.h"
 
 #include <QDateTime>
-#include <QTcpSocket>
 #include <QUrl>
-
-#include <sys/socket.h>
 
 #include <utility>
 
@@ -20,6 +17,11 @@ constexpr qint64 ReadChunk = 64 * 1024;
 // How long a connection that is being closed still takes (and drops) what
 // the client sends, so that it reads the answer before the close.
 constexpr int LingerMs = 2000;
+// After the end of input, how often the system is asked whether the client
+// has closed altogether, and how long a ready answer may take before the
+// interim answer is sent to learn it.
+constexpr int WatchMs = 100;
+constexpr int ProbeDelayMs = 200;
 
 qint64 Now()
 {
@@ -78,7 +80,7 @@ bool MakeRequestData(const ParsedRequest& request, HttpRequestData* data)
     return true;
 }
 
-HttpConnection::HttpConnection(QTcpSocket* socket, const HttpLimits& limits, BodyBudget& budget, HeadCheck headCheck,
+HttpConnection::HttpConnection(ClientSocket* socket, const HttpLimits& limits, BodyBudget& budget, HeadCheck headCheck,
                                Handler handler, Log log, QObject* parent)
     : QObject(parent),
       m_socket(socket),
@@ -90,7 +92,7 @@ HttpConnection::HttpConnection(QTcpSocket* socket, const HttpLimits& limits, Bod
       m_parser(HttpParserLimits{limits.maxHeadBytes, limits.maxBodyBytes})
 {
     m_socket->setParent(this);
-    // Qt keeps no more of what the client sends than one read takes; the
+    // The socket keeps no more of what the client sends than one read takes; the
     // rest waits in the system, which slows the client down.
     m_socket->setReadBufferSize(ReadChunk);
     m_requestTimer.setSingleShot(true);
@@ -105,22 +107,19 @@ HttpConnection::HttpConnection(QTcpSocket* socket, const HttpLimits& limits, Bod
                m_headMethod, m_headPath);
     });
     connect(&m_idleTimer, &QTimer::timeout, this, &HttpConnection::idleTimeout);
-    connect(&m_lingerTimer, &QTimer::timeout, this, [this] { m_socket->abort(); });
-    connect(m_socket, &QTcpSocket::readyRead, this, &HttpConnection::readSome);
-    connect(m_socket, &QTcpSocket::bytesWritten, this, [this] {
+    m_watchTimer.setInterval(WatchMs);
+    connect(&m_lingerTimer, &QTimer::timeout, this, &HttpConnection::onGone);
+    connect(&m_watchTimer, &QTimer::timeout, this, &HttpConnection::watchClient);
+    connect(m_socket, &ClientSocket::readyRead, this, &HttpConnection::readSome);
+    connect(m_socket, &ClientSocket::endOfInput, this, &HttpConnection::readSome);
+    connect(m_socket, &ClientSocket::bytesWritten, this, [this] {
         touch();
         if (m_closeWhenWritten && m_socket->bytesToWrite() == 0)
             halfClose();
         else if (m_state == State::Open && !backlogged())
             resumeLater();  // the client takes its answers again
     });
-    connect(m_socket, &QTcpSocket::errorOccurred, this, [this](QAbstractSocket::SocketError error) {
-        // The end of what the client sends is reported as a disconnection
-        // next, once Qt has written out what it can.
-        if (error != QAbstractSocket::RemoteHostClosedError)
-            onGone();
-    });
-    connect(m_socket, &QTcpSocket::disconnected, this, [this] { onGone(); });
+    connect(m_socket, &ClientSocket::failed, this, &HttpConnection::onGone);
     touch();
     m_opened = m_lastActivity;
     // What came with the connection is read once the server holds it.
@@ -152,7 +151,8 @@ void HttpConnection::readSome()
         // (and does not count as activity: a client that only sends is cut
         // off once the idle time is over).
         if (m_socket->bytesAvailable() > 0)
-            m_socket->skip(m_socket->bytesAvailable());
+            m_socket->read(m_socket->bytesAvailable());
+        endOfInput();
         return;
     }
     while (m_state == State::Open && !pipelineFull() && !backlogged() && m_socket->bytesAvailable() > 0) {
@@ -161,6 +161,60 @@ void HttpConnection::readSome()
         process();
     }
     updateTimers();
+    endOfInput();
+}
+
+void HttpConnection::endOfInput()
+{
+    if (!m_socket->inputEnded() || m_endHandled || m_state == State::Gone)
+        return;
+    if (m_state == State::Open) {
+        if (m_socket->bytesAvailable() > 0)
+            return;  // read once the client takes its answers or the pipeline has room
+        if (m_parser.inRequest()) {
+            if (pipelineFull() || backlogged())
+                return;  // whole requests may wait in the parser
+            // A request cut short can never be whole: the client has gone.
+            onGone();
+            return;
+        }
+        if (m_exchanges.empty()) {
+            onGone();
+            return;
+        }
+        // Everything sent is read: the last request's answer is the last.
+        m_exchanges.back().closeAfter = true;
+        m_state = State::Closing;
+        m_requestTimer.stop();
+    }
+    m_endHandled = true;
+    if (m_exchanges.empty()) {
+        // The last answer is written or going out; the connection closes once it is.
+        if (m_socket->bytesToWrite() == 0)
+            onGone();
+        return;
+    }
+    m_sinceEnd.start();
+    m_watchTimer.start();
+}
+
+void HttpConnection::watchClient()
+{
+    if (m_exchanges.empty()) {
+        m_watchTimer.stop();
+        return;
+    }
+    if (m_socket->peerGone()) {
+        onGone();
+        return;
+    }
+    // Nothing has told the client's side yet: an interim answer, which a
+    // client closed both ways answers with a reset. HTTP/1.0 knows none.
+    if (!m_probed && m_sinceEnd.elapsed() >= ProbeDelayMs && m_socket->bytesToWrite() == 0
+        && m_exchanges.front().minorVersion >= 1) {
+        m_probed = true;
+        m_socket->write("HTTP/1.1 100 Continue\r\n\r\n");
+    }
 }
 
 bool HttpConnection::reserveBody(qint64 bytes)
@@ -383,10 +437,7 @@ void HttpConnection::write(const Exchange& e)
     m_socket->write(head);
     if (e.method != "HEAD")
         m_socket->write(r.body);
-    // Into the system at once: a client that has finished sending may be
-    // seen to close before the next round of the event loop, which would
-    // drop what Qt still holds.
-    m_socket->flush();
+    touch();
 }
 
 void HttpConnection::startClosing()
@@ -406,9 +457,13 @@ void HttpConnection::halfClose()
     m_halfClosed = true;
     // The answer is out: the client sees its end, and what it still sends
     // is dropped for a moment, so that the close does not reset the
-    // connection before the answer is read.
-    if (m_socket->socketDescriptor() >= 0)
-        ::shutdown(int(m_socket->socketDescriptor()), SHUT_WR);
+    // connection before the answer is read. A client that has ended what
+    // it sends has nothing left to drop.
+    m_socket->shutdownWrite();
+    if (m_socket->inputEnded()) {
+        onGone();
+        return;
+    }
     m_lingerTimer.start();
 }
 
@@ -427,9 +482,7 @@ HttpConnection::Yield HttpConnection::yieldRank() const
 
 bool HttpConnection::hasUnreadBytes() const
 {
-    char c = 0;
-    const qintptr fd = m_socket->socketDescriptor();
-    return m_socket->bytesAvailable() > 0 || (fd >= 0 && ::recv(int(fd), &c, 1, MSG_PEEK | MSG_DONTWAIT) > 0);
+    return m_socket->hasUnreadBytes();
 }
 
 qint64 HttpConnection::yieldOrder() const
@@ -440,17 +493,14 @@ qint64 HttpConnection::yieldOrder() const
 void HttpConnection::evict()
 {
     // Part of a request in, or still in the system (not read yet).
-    const qintptr fd = m_socket->socketDescriptor();
     const bool sentSomething = m_parser.inRequest() || hasUnreadBytes();
     if (m_state == State::Open && sentSomething) {
         const QByteArray body = "The service has too many open connections; send the request again.\n";
         m_socket->write("HTTP/1.1 503 Service Unavailable\r\nContent-Type: text/plain; charset=utf-8\r\nContent-Length: "
                         + QByteArray::number(body.size()) + "\r\nConnection: close\r\nRetry-After: 1\r\n\r\n" + body);
-        m_socket->flush();
-        if (fd >= 0 && m_socket->bytesToWrite() == 0)
-            ::shutdown(int(fd), SHUT_WR);
+        if (m_socket->bytesToWrite() == 0)
+            m_socket->shutdownWrite();
     }
-    m_socket->abort();
     onGone();
 }
 
@@ -462,9 +512,10 @@ void HttpConnection::onGone()
     m_requestTimer.stop();
     m_idleTimer.stop();
     m_lingerTimer.stop();
+    m_watchTimer.stop();
     for (const Exchange& e : m_exchanges)
         e.client.markGone();
-    m_socket->abort();
+    m_socket->close();
     emit closed();
     deleteLater();
 }

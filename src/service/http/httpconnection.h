@@ -8,8 +8,15 @@
 // without keep-alive) or after a refusal, cuts off a request that does not
 // arrive whole in time (408), and closes a connection left idle. While the
 // answers a client has not taken pass maxUnsentBytes, nothing more of what
-// it sends is read.
+// it sends is read. A client that ends what it sends after whole requests
+// (closing its sending side) is still answered, and the connection closes
+// after the last answer; one that ends it partway through a request has
+// gone. While such a client waits for an answer in work, the connection
+// asks the system now and then whether it has closed altogether, and once
+// sends an HTTP/1.1 client an interim 100 Continue to learn it: a client
+// that has closed both ways answers that with a reset.
 
+#include "service/http/clientsocket.h"
 #include "service/http/httpexchange.h"
 #include "service/http/httprequestparser.h"
 
@@ -22,7 +29,6 @@
 #include <functional>
 #include <optional>
 
-class QTcpSocket;
 
 namespace verbolo::service {
 
@@ -65,7 +71,7 @@ public:
                                    const QString& outcome)>;
 
     // Takes SOCKET over (it becomes this object's child).
-    HttpConnection(QTcpSocket* socket, const HttpLimits& limits, BodyBudget& budget, HeadCheck headCheck,
+    HttpConnection(ClientSocket* socket, const HttpLimits& limits, BodyBudget& budget, HeadCheck headCheck,
                    Handler handler, Log log, QObject* parent = nullptr);
     ~HttpConnection() override;
 
@@ -115,6 +121,10 @@ private:
     void write(const Exchange& e);
     void startClosing();
     void halfClose();
+    // Once the client has ended what it sends and all of it is read:
+    // answers what is in work and closes, or closes at once.
+    void endOfInput();
+    void watchClient();
     void onGone();
     void updateTimers();
     void touch();
@@ -129,7 +139,7 @@ private:
     // Takes body bytes for the request being read from the budget; false when there are none.
     bool reserveBody(qint64 bytes);
 
-    QTcpSocket* m_socket;
+    ClientSocket* m_socket;
     HttpLimits m_limits;
     BodyBudget& m_budget;
     HeadCheck m_headCheck;
@@ -149,6 +159,10 @@ private:
     QTimer m_requestTimer;
     QTimer m_idleTimer;
     QTimer m_lingerTimer;
+    QTimer m_watchTimer;  // after the end of input, whether the client is still there
+    QElapsedTimer m_sinceEnd;
+    bool m_endHandled = false;
+    bool m_probed = false;
     qint64 m_lastActivity = 0;
     qint64 m_opened = 0;
     int m_requests = 0;  // whole requests read

@@ -4,7 +4,6 @@
 
 #include <QDateTime>
 #include <QPointer>
-#include <QTcpSocket>
 
 #include <algorithm>
 #include <cstdio>
@@ -44,7 +43,7 @@ ServiceServer::ServiceServer(Translator& translator, QObject* parent)
         std::fprintf(stderr, "%s\n", line.toLocal8Bit().constData());
         std::fflush(stderr);
     };
-    connect(&m_tcp, &QTcpServer::pendingConnectionAvailable, this, &ServiceServer::acceptConnections);
+    connect(&m_tcp, &ClientListener::clientArrived, this, &ServiceServer::acceptConnection);
 }
 
 ServiceServer::~ServiceServer()
@@ -101,32 +100,32 @@ bool ServiceServer::IsLocalHost(const QByteArray& host)
     return name == "127.0.0.1" || name == "localhost";
 }
 
-void ServiceServer::acceptConnections()
+void ServiceServer::acceptConnection(qintptr descriptor)
 {
-    while (QTcpSocket* socket = m_tcp.nextPendingConnection()) {
-        if (m_connections.size() >= m_limits.maxConnections && !makeRoom()) {
-            // Every connection has a request in work: the newcomer is turned away.
-            const QByteArray body = "The service has too many open connections; send the request again.\n";
-            socket->write("HTTP/1.1 503 Service Unavailable\r\nContent-Type: text/plain; charset=utf-8\r\n"
-                          "Content-Length: " + QByteArray::number(body.size())
-                          + "\r\nConnection: close\r\nRetry-After: 1\r\n\r\n" + body);
-            socket->disconnectFromHost();
-            connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
-            m_log(QStringLiteral("%1 connection refused: %2 connections are open")
-                      .arg(QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs))
-                      .arg(m_connections.size()));
-            continue;
-        }
-        const QString remote = socket->peerAddress().toString();
-        auto* connection = new HttpConnection(
-            socket, m_limits, m_budget, [this](const ParsedRequest& head) { return checkHead(head); },
-            [this](const HttpRequestData& data, std::function<void(HttpReply)> done) { dispatch(data, done); },
-            [this, remote](const QByteArray& method, const QString& path, const HttpReply& reply, qint64 ms,
-                           const QString& outcome) { logRequest(remote, method, path, reply, ms, outcome); },
-            this);
-        m_connections.append(connection);
-        connect(connection, &HttpConnection::closed, this, [this, connection] { m_connections.removeOne(connection); });
+    auto* socket = new ClientSocket(descriptor);
+    if (m_connections.size() >= m_limits.maxConnections && !makeRoom()) {
+        // Every connection has a request in work: the newcomer is turned
+        // away with an answer small enough for the system to take at once.
+        const QByteArray body = "The service has too many open connections; send the request again.\n";
+        socket->write("HTTP/1.1 503 Service Unavailable\r\nContent-Type: text/plain; charset=utf-8\r\n"
+                      "Content-Length: " + QByteArray::number(body.size())
+                      + "\r\nConnection: close\r\nRetry-After: 1\r\n\r\n" + body);
+        socket->shutdownWrite();
+        delete socket;
+        m_log(QStringLiteral("%1 connection refused: %2 connections are open")
+                  .arg(QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs))
+                  .arg(m_connections.size()));
+        return;
     }
+    const QString remote = socket->peerAddress().toString();
+    auto* connection = new HttpConnection(
+        socket, m_limits, m_budget, [this](const ParsedRequest& head) { return checkHead(head); },
+        [this](const HttpRequestData& data, std::function<void(HttpReply)> done) { dispatch(data, done); },
+        [this, remote](const QByteArray& method, const QString& path, const HttpReply& reply, qint64 ms,
+                       const QString& outcome) { logRequest(remote, method, path, reply, ms, outcome); },
+        this);
+    m_connections.append(connection);
+    connect(connection, &HttpConnection::closed, this, [this, connection] { m_connections.removeOne(connection); });
 }
 
 bool ServiceServer::makeRoom()

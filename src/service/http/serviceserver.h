@@ -19,7 +19,6 @@
 
 #include <QElapsedTimer>
 #include <QList>
-#include <QTcpServer>
 #include <QThreadPool>
 
 #include <functional>
@@ -53,7 +52,7 @@ public:
 
 private:
     using Done = std::function<void(HttpReply)>;
-    void acceptConnections();
+    void acceptConnection(qintptr descriptor);
     // Closes the connection that gives way most readily; false when none does.
     bool makeRoom();
     // A refusal of the request with HEAD before its body is read, or nothing.
@@ -72,7 +71,7 @@ private:
     std::function<void(const QString&)> m_log;
     HttpLimits m_limits;
     BodyBudget m_budget{0};
-    QTcpServer m_tcp;
+    ClientListener m_tcp;
     QList<HttpConnection*> m_connections;
 };
 

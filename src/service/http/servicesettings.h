@@ -10,7 +10,8 @@
 //   MaxHeadBytes=65536          ; request line and header fields
 //   MaxBodyBytes=8388608        ; one request's body
 //   RequestTimeLimit=20         ; seconds for a request to arrive whole
-//   IdleTimeLimit=30            ; seconds a kept-alive connection may idle
+//   IdleTimeLimit=30            ; seconds a connection may idle, and a client
+//                               ; may leave its answer untaken
 //   MaxPageTextLength=100000    ; characters of text in a page to translate
 //   [Sites]
 //   AllowedHosts=...            ; see destinationpolicy.h

@@ -1,14 +1,15 @@
 // One client connection with handlers that answer when the test says so:
 // answers leave in request order whatever order they are ready in, no more
 // requests are taken than the pipeline holds, and a request learns that its
-// client has gone.
+// client has gone, or learns that it has closed the connection altogether
+// after its request.
 #include "service/http/httpconnection.h"
 
-#include <QTcpServer>
 #include <QTcpSocket>
 #include <QtTest>
 
 #include <map>
+#include <sys/socket.h>
 
 using namespace verbolo::service;
 
@@ -23,7 +24,8 @@ struct Pending {
 
 class TestHttpConnection : public QObject {
     Q_OBJECT
-    QTcpServer m_server;
+    ClientListener m_server;
+    QList<qintptr> m_arrived;
     BodyBudget m_budget{64 * 1024 * 1024};
     std::map<QString, Pending> m_pending;  // by path
     QStringList m_log;
@@ -38,9 +40,9 @@ class TestHttpConnection : public QObject {
         m_client.abort();
         m_client.connectToHost(QHostAddress::LocalHost, m_server.serverPort());
         QVERIFY(m_client.waitForConnected(5000));
-        QVERIFY(QTest::qWaitFor([&] { return m_server.hasPendingConnections(); }, 5000));
+        QVERIFY(QTest::qWaitFor([&] { return !m_arrived.isEmpty(); }, 5000));
         m_connection = new HttpConnection(
-            m_server.nextPendingConnection(), limits, m_budget,
+            new ClientSocket(m_arrived.takeFirst()), limits, m_budget,
             [](const ParsedRequest&) { return std::optional<HttpReply>(); },
             [this](const HttpRequestData& data, std::function<void(HttpReply)> done) {
                 m_pending[data.path] = {data, std::move(done)};
@@ -71,7 +73,11 @@ class TestHttpConnection : public QObject {
     }
 
 private slots:
-    void initTestCase() { QVERIFY(m_server.listen(QHostAddress::LocalHost, 0)); }
+    void initTestCase()
+    {
+        connect(&m_server, &ClientListener::clientArrived, this, [this](qintptr fd) { m_arrived.append(fd); });
+        QVERIFY(m_server.listen(QHostAddress::LocalHost, 0));
+    }
 
     void answersInRequestOrder()
     {
@@ -134,6 +140,74 @@ private slots:
         // Asked once the client has gone, the watch answers at once.
         const ClientWatch::Subscription late = watch.onGone([&] { ++told; });
         QCOMPARE(told, 2);
+    }
+    // A client that closes its sending side after its requests still gets
+    // every answer, however late they are ready, and then the end of the
+    // connection; one that closes the connection altogether is told to the
+    // work as gone, though the system shows both alike at first.
+    void endOfInputAfterRequests_data()
+    {
+        QTest::addColumn<bool>("closeAltogether");
+        QTest::addColumn<int>("answerAfterMs");
+        QTest::newRow("half-closed, answered soon") << false << 50;
+        QTest::newRow("half-closed, answered late") << false << 700;
+        QTest::newRow("closed altogether") << true << 1500;
+    }
+    void endOfInputAfterRequests()
+    {
+        QFETCH(bool, closeAltogether);
+        QFETCH(int, answerAfterMs);
+        connectClient();
+        m_client.write("GET /1 HTTP/1.1\r\nHost: h\r\n\r\nPOST /2 HTTP/1.1\r\nHost: h\r\nContent-Length: 2\r\n\r\nab");
+        QVERIFY(m_client.waitForBytesWritten(5000));
+        QVERIFY(QTest::qWaitFor([&] { return m_pending.size() == 2; }, 5000));
+        const ClientWatch watch = m_pending.at(QStringLiteral("/2")).data.client;
+        answer(QStringLiteral("/1"));
+        QVERIFY(received(100).contains("answer to /1"));
+        if (closeAltogether)
+            m_client.close();
+        else
+            ::shutdown(int(m_client.socketDescriptor()), SHUT_WR);
+        if (closeAltogether) {
+            QElapsedTimer t;
+            t.start();
+            QVERIFY(QTest::qWaitFor([&] { return watch.gone(); }, 5000));
+            QVERIFY2(t.elapsed() < 1000, qPrintable(QString::number(t.elapsed())));
+            QVERIFY(QTest::qWaitFor([&] { return m_connection.isNull(); }, 1000));
+            answer(QStringLiteral("/2"));
+            QCOMPARE(m_log, (QStringList{"/1", "/2 client gone"}));
+            return;
+        }
+        QByteArray got = received(answerAfterMs);
+        QVERIFY(!watch.gone());
+        answer(QStringLiteral("/2"));
+        QVERIFY(QTest::qWaitFor([&] {
+            QCoreApplication::processEvents();
+            got += m_client.readAll();
+            return m_client.state() != QAbstractSocket::ConnectedState;
+        }, 5000));
+        got += m_client.readAll();
+        // The answer says that it is the last; an interim 100 Continue may come before it.
+        QVERIFY2(got.endsWith("Connection: close\r\n\r\nanswer to /2\n"), got.constData());
+        QVERIFY2(got.startsWith("HTTP/1.1 200 ") || got.startsWith("HTTP/1.1 100 Continue\r\n\r\nHTTP/1.1 200 "),
+                 got.constData());
+        QCOMPARE(m_log, (QStringList{"/1", "/2"}));
+        QVERIFY(QTest::qWaitFor([&] { return m_connection.isNull(); }, 1000));
+    }
+
+    // A client that ends what it sends partway through a request has gone,
+    // and the request that came whole before it with it.
+    void endOfInputWithinRequest()
+    {
+        connectClient();
+        m_client.write("POST /1 HTTP/1.1\r\nHost: h\r\nContent-Length: 2\r\n\r\nabPOST /2 HTTP/1.1\r\nHost: h\r\nContent-Le");
+        QVERIFY(m_client.waitForBytesWritten(5000));
+        QVERIFY(QTest::qWaitFor([&] { return m_pending.size() == 1; }, 5000));
+        const ClientWatch watch = m_pending.at(QStringLiteral("/1")).data.client;
+        ::shutdown(int(m_client.socketDescriptor()), SHUT_WR);
+        QVERIFY(QTest::qWaitFor([&] { return watch.gone() && m_connection.isNull(); }, 5000));
+        QCOMPARE(received(100), QByteArray());
+        QCOMPARE(m_client.state(), QAbstractSocket::UnconnectedState);
     }
 };
 

@@ -87,6 +87,28 @@ QByteArray SoapCall(const QByteArray& text)
            "Content-Type: text/xml\r\nContent-Length: " + QByteArray::number(body.size()) + "\r\n\r\n" + body;
 }
 
+// The final answers in BYTES, each whole as its Content-Length frames it;
+// interim (1xx) answers are left out, and so is a last answer cut short.
+QList<QByteArray> SplitAnswers(QByteArray bytes)
+{
+    QList<QByteArray> answers;
+    static const QRegularExpression length(QStringLiteral("(?i)\r\ncontent-length:\\s*(\\d+)"));
+    for (;;) {
+        const qsizetype headEnd = bytes.indexOf("\r\n\r\n");
+        if (headEnd < 0)
+            break;
+        const QByteArray head = bytes.left(headEnd + 2);
+        const QRegularExpressionMatch m = length.match(QString::fromLatin1(head));
+        const qsizetype total = headEnd + 4 + (m.hasMatch() ? m.captured(1).toLongLong() : 0);
+        if (bytes.size() < total)
+            break;
+        if (!head.startsWith("HTTP/1.1 1"))
+            answers.append(bytes.left(total));
+        bytes.remove(0, total);
+    }
+    return answers;
+}
+
 } // namespace
 
 class TestServiceLimits : public QObject {
@@ -227,21 +249,75 @@ private slots:
         QVERIFY2(t.elapsed() < 6000, qPrintable(QString::number(t.elapsed())));
     }
 
-    // A client that closes its sending side after its request (as
-    // "printf ... | nc -N" does) still reads an answer that is ready at once.
-    void halfClosedClientAnswered()
+    // A client that closes its sending side after its requests (as
+    // "printf ... | nc -N" does) is answered, every whole request in order,
+    // and then sees the connection end; one that closes it partway through
+    // a request has gone, and gets nothing.
+    void halfClosedClient_data()
     {
-        for (int i = 0; i < 5; ++i) {
+        QTest::addColumn<QByteArray>("request");
+        QTest::addColumn<QStringList>("answers");  // what each answer holds, in order
+        const QByteArray wsdl10 = "GET /sd/BabelFishService.wsdl HTTP/1.0\r\nHost: 127.0.0.1\r\n\r\n";
+        const QByteArray wsdl11 = "GET /sd/BabelFishService.wsdl HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n";
+        const QByteArray dog = SoapCall("Le chien.");
+        const QByteArray cat = SoapCall("Le chat.");
+        QTest::newRow("SOAP call") << dog << QStringList{QStringLiteral("The dog.")};
+        QTest::newRow("SOAP call, Connection: close")
+            << QByteArray(dog).replace("Host:", "Connection: close\r\nHost:") << QStringList{QStringLiteral("The dog.")};
+        QTest::newRow("GET, HTTP/1.0") << wsdl10 << QStringList{QStringLiteral("</definitions>")};
+        QTest::newRow("GET, HTTP/1.1") << wsdl11 << QStringList{QStringLiteral("</definitions>")};
+        QTest::newRow("two SOAP calls") << dog + cat << QStringList{QStringLiteral("The dog."), QStringLiteral("The cat.")};
+        QTest::newRow("GET then SOAP call") << wsdl11 + cat
+                                            << QStringList{QStringLiteral("</definitions>"), QStringLiteral("The cat.")};
+        QTest::newRow("SOAP call cut short") << dog.chopped(5) << QStringList{};
+        QTest::newRow("head cut short") << wsdl11.chopped(2) << QStringList{};
+    }
+    void halfClosedClient()
+    {
+        QFETCH(QByteArray, request);
+        QFETCH(QStringList, answers);
+        for (int i = 0; i < 3; ++i) {
             const int fd = Connect(m_service.port());
             QVERIFY(fd >= 0);
-            QVERIFY(SendAll(fd, "GET /sd/BabelFishService.wsdl HTTP/1.0\r\nHost: 127.0.0.1\r\n\r\n"));
+            QVERIFY(SendAll(fd, request));
             ::shutdown(fd, SHUT_WR);
             bool closed = false;
-            const QByteArray answer = Receive(fd, 5000, &closed);
+            const QByteArray got = Receive(fd, 5000, &closed);
             ::close(fd);
-            QVERIFY2(answer.startsWith("HTTP/1.1 200") && answer.endsWith("</definitions>\n"), answer.constData());
-            QVERIFY(closed);
+            QVERIFY2(closed, "the connection was left open");
+            const QList<QByteArray> split = SplitAnswers(got);
+            QVERIFY2(split.size() == answers.size(), got.constData());
+            for (qsizetype a = 0; a < split.size(); ++a) {
+                QVERIFY2(split[a].startsWith("HTTP/1.1 200 ") && split[a].contains(answers[a].toUtf8()),
+                         got.constData());
+            }
         }
+    }
+
+    // A client that closes its sending side after many requests and never
+    // reads the answers: they are held to the same bound as any client's,
+    // and the connection is closed once the idle time is over, instead of
+    // waiting for the client for ever.
+    void halfClosedClientThatNeverReads()
+    {
+        const QByteArray one = "GET /sd/BabelFishService.wsdl HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n";
+        const qint64 answerBytes = RawRequest(m_service.port(), one).size();
+        const int fd = Connect(m_service.port());
+        QVERIFY(fd >= 0);
+        // 7 MB of answers: more than the system holds for the client.
+        constexpr int requests = 4000;
+        QVERIFY(SendAll(fd, one.repeated(requests)));
+        ::shutdown(fd, SHUT_WR);
+        QTest::qWait(4000);  // twice the idle time
+        verifyMemoryBounded("while the client does not read");
+        bool closed = false;
+        QElapsedTimer t;
+        t.start();
+        const QByteArray got = Receive(fd, 10000, &closed);
+        ::close(fd);
+        QVERIFY2(closed && t.elapsed() < 5000, "the connection was left open");
+        QVERIFY2(got.size() < requests * answerBytes,
+                 qPrintable(QStringLiteral("%1 of %2 bytes").arg(got.size()).arg(requests * answerBytes)));
     }
 
     // Pages asked for by clients that then go, as four <img> elements of a
