@@ -13,10 +13,12 @@
 //     service plus a bare frameless Qt window of the popup's size, started
 //     as a program of its own until it is mapped (the command is a program
 //     start too);
-//   * Verbolo running, the shortcut Ctrl+Alt+T pressed (xdotool): to the
-//     popup, less the time xdotool takes to deliver the same keys to a
-//     program that grabbed them (measured here too), against the SOAP call
-//     plus showing a bare frameless window in a running program;
+//   * Verbolo running, the shortcut Ctrl+Alt+T pressed (through the X
+//     server's XTest extension, as xdotool does, from this program so that
+//     no helper's start is timed): from the key press to the popup, against
+//     the SOAP call plus showing a bare frameless window in a running
+//     program; how long the X server takes to deliver the same keys to a
+//     program that grabbed them is printed beside it;
 //   * Verbolo not running: from the command (the bus starts Verbolo) to the
 //     popup, against Verbolo's own start-up until its main window is mapped.
 //
@@ -42,6 +44,7 @@
 #include <QVBoxLayout>
 
 #include <xcb/xcb.h>
+#include <xcb/xtest.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -62,6 +65,41 @@ xcb_connection_t* Connection()
 {
     return qGuiApp->nativeInterface<QNativeInterface::QX11Application>()->connection();
 }
+
+// The keycode of the key whose first keysym is SYM; 0 when none.
+xcb_keycode_t KeyCode(xcb_keysym_t sym)
+{
+    xcb_connection_t* c = Connection();
+    const xcb_setup_t* setup = xcb_get_setup(c);
+    const int count = setup->max_keycode - setup->min_keycode + 1;
+    auto* map = xcb_get_keyboard_mapping_reply(c, xcb_get_keyboard_mapping(c, setup->min_keycode, count), nullptr);
+    if (!map)
+        return 0;
+    const xcb_keysym_t* syms = xcb_get_keyboard_mapping_keysyms(map);
+    xcb_keycode_t code = 0;
+    for (int k = 0; k < count && !code; ++k)
+        if (syms[k * map->keysyms_per_keycode] == sym)
+            code = xcb_keycode_t(setup->min_keycode + k);
+    free(map);
+    return code;
+}
+
+// Presses the keys SYMS together and lets them go, as a keyboard does,
+// through the XTest extension.
+void PressKeys(std::initializer_list<xcb_keysym_t> syms)
+{
+    xcb_connection_t* c = Connection();
+    std::vector<xcb_keycode_t> codes;
+    for (xcb_keysym_t sym : syms)
+        codes.push_back(KeyCode(sym));
+    for (xcb_keycode_t code : codes)
+        xcb_test_fake_input(c, XCB_KEY_PRESS, code, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
+    for (auto it = codes.rbegin(); it != codes.rend(); ++it)
+        xcb_test_fake_input(c, XCB_KEY_RELEASE, *it, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
+    xcb_flush(c);
+}
+
+constexpr xcb_keysym_t kControl = 0xffe3, kAlt = 0xffe9, kT = 't', kEscape = 0xff1b;
 
 // Waits, running the event loop, until the X server maps a window of the
 // kind asked for (override-redirect for popups, managed for main windows)
@@ -236,7 +274,7 @@ QProcess* Start(Context& ctx, const QStringList& args)
 
 void ClosePopup()
 {
-    RunQuietly(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("Escape")});
+    PressKeys({kEscape});
     QElapsedTimer t;
     t.start();
     while (t.elapsed() < 100)
@@ -395,28 +433,18 @@ int main(int argc, char* argv[])
 
         watcher.clear();
         t.start();
-        QProcess::startDetached(QStringLiteral("xdotool"),
-                                {QStringLiteral("key"), QStringLiteral("--delay"), QStringLiteral("0"),
-                                 QStringLiteral("ctrl+alt+t")});
+        PressKeys({kControl, kAlt, kT});
         key << watcher.wait(t, true);
         ClosePopup();
     }
     EndVerbolo(ctx);
 
-    // The yardsticks. How long xdotool takes to deliver the key, with the
-    // same keys grabbed by this program now that Verbolo has ended.
+    // The yardsticks. How long the X server takes to deliver the key, with
+    // the same keys grabbed by this program now that Verbolo has ended.
     QList<double> delivery;
     {
         xcb_connection_t* c = Connection();
-        const xcb_setup_t* setup = xcb_get_setup(c);
-        xcb_keycode_t t = 0;
-        auto map = xcb_get_keyboard_mapping_reply(
-            c, xcb_get_keyboard_mapping(c, setup->min_keycode, setup->max_keycode - setup->min_keycode + 1), nullptr);
-        const xcb_keysym_t* syms = xcb_get_keyboard_mapping_keysyms(map);
-        for (int k = 0; k <= setup->max_keycode - setup->min_keycode && !t; ++k)
-            if (syms[k * map->keysyms_per_keycode] == 't')
-                t = xcb_keycode_t(setup->min_keycode + k);
-        free(map);
+        const xcb_keycode_t t = KeyCode(kT);
         xcb_grab_key(c, 1, watcher.root(), XCB_MOD_MASK_CONTROL | XCB_MOD_MASK_1, t, XCB_GRAB_MODE_ASYNC,
                      XCB_GRAB_MODE_ASYNC);
         xcb_flush(c);
@@ -424,8 +452,7 @@ int main(int argc, char* argv[])
             watcher.clear();
             QElapsedTimer timer;
             timer.start();
-            QProcess::startDetached(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("--delay"),
-                                                                QStringLiteral("0"), QStringLiteral("ctrl+alt+t")});
+            PressKeys({kControl, kAlt, kT});
             delivery << watcher.waitKey(timer);
         }
         xcb_ungrab_key(c, t, watcher.root(), XCB_MOD_MASK_CONTROL | XCB_MOD_MASK_1);
@@ -473,19 +500,17 @@ int main(int argc, char* argv[])
     std::printf("popup %dx%d, %d samples each\n", popupSize.width(), popupSize.height(), samples);
     line("running: command to popup", command);
     line("running: Ctrl+Alt+T to popup", key);
-    line("xdotool delivering Ctrl+Alt+T to a program", delivery);
+    line("the X server delivering Ctrl+Alt+T to a program", delivery);
     line("one SOAP call of the sentence", soapMs);
     line("bare frameless window, own program, start to mapped", bareProcess);
     line("bare frameless window, shown in a running program", bareShown);
     line("not running: command (bus starts Verbolo) to popup", activation);
     line("Verbolo's own start-up to its main window mapped", ownStart);
     const double commandRatio = Median(command) / (Median(soapMs) + Median(bareProcess));
-    // The key's own delivery by xdotool is not Verbolo's doing: a key pressed
-    // on the keyboard has no program to start.
-    const double keyRatio = (Median(key) - Median(delivery)) / (Median(soapMs) + Median(bareShown));
+    const double keyRatio = Median(key) / (Median(soapMs) + Median(bareShown));
     const double activationRatio = Median(activation) / Median(ownStart);
     std::printf("ratio running, command / (SOAP call + bare window program):  %.2f  (goal <= 1.5)\n", commandRatio);
-    std::printf("ratio running, (key - delivery) / (SOAP call + bare window shown): %.2f  (goal <= 1.5)\n", keyRatio);
+    std::printf("ratio running, key / (SOAP call + bare window shown):         %.2f  (goal <= 1.5)\n", keyRatio);
     std::printf("ratio not running, activation / Verbolo's own start-up:       %.2f  (goal <= 1.5)\n", activationRatio);
     return 0;
 }
