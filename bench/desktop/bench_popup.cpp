@@ -136,6 +136,7 @@ public:
                 if (only ? m.window != only : (m.overrideRedirect != overrideRedirect || ours(m.window)))
                     continue;
                 const double ms = double(m.when - timerStart(timer)) / 1e6;
+                shown_ = m.window;
                 if (size) {
                     auto g = xcb_get_geometry_reply(c, xcb_get_geometry(c, m.window), nullptr);
                     if (g) {
@@ -160,6 +161,13 @@ public:
     }
     static qint64 timerStart(const QElapsedTimer& timer) { return clockNs() - timer.nsecsElapsed(); }
     void clear() { mapped_.clear(); keyAt_ = 0; }
+    // The window the last wait() found, until the X server unmaps it.
+    xcb_window_t shown() const { return shown_; }
+    void unmapped(xcb_window_t window)
+    {
+        if (window == shown_)
+            shown_ = 0;
+    }
     void keyPressed(qint64 when) { keyAt_ = when; }
     // Waits for a key press grabbed by this program; milliseconds since TIMER started.
     double waitKey(const QElapsedTimer& timer, int timeoutMs = 10000)
@@ -185,6 +193,7 @@ private:
         qint64 when;
     };
     xcb_window_t root_ = 0;
+    xcb_window_t shown_ = 0;
     std::vector<Mapped> mapped_;
     qint64 keyAt_ = 0;
 public:
@@ -204,6 +213,8 @@ public:
             gWatcher->keyPressed(MapWatcher::clockNs());
             return true;
         }
+        if ((e->response_type & 0x7f) == XCB_UNMAP_NOTIFY)
+            gWatcher->unmapped(reinterpret_cast<xcb_unmap_notify_event_t*>(e)->window);
         if ((e->response_type & 0x7f) == XCB_MAP_NOTIFY) {
             auto* m = reinterpret_cast<xcb_map_notify_event_t*>(e);
             gWatcher->record(m->window, m->override_redirect);
@@ -272,13 +283,28 @@ QProcess* Start(Context& ctx, const QStringList& args)
     return p;
 }
 
-void ClosePopup()
+// Runs the event loop for MS milliseconds, or until DONE says so.
+void Spin(int ms, const std::function<bool()>& done = {})
 {
-    PressKeys({kEscape});
     QElapsedTimer t;
     t.start();
-    while (t.elapsed() < 100)
+    while (t.elapsed() < ms && !(done && done()))
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+}
+
+// Escape, as the user closes the popup, until the X server has unmapped it:
+// a popup still shown would be shown again without being mapped. The key is
+// pressed once the popup has had a moment to take the keyboard.
+void ClosePopup()
+{
+    for (int attempt = 0; attempt < 5 && gWatcher->shown(); ++attempt) {
+        Spin(30);
+        PressKeys({kEscape});
+        Spin(1000, [] { return !gWatcher->shown(); });
+    }
+    if (gWatcher->shown())
+        std::fprintf(stderr, "bench_popup: the popup does not close\n");
+    Spin(50);
 }
 
 } // namespace
@@ -445,9 +471,19 @@ int main(int argc, char* argv[])
     {
         xcb_connection_t* c = Connection();
         const xcb_keycode_t t = KeyCode(kT);
-        xcb_grab_key(c, 1, watcher.root(), XCB_MOD_MASK_CONTROL | XCB_MOD_MASK_1, t, XCB_GRAB_MODE_ASYNC,
-                     XCB_GRAB_MODE_ASYNC);
-        xcb_flush(c);
+        // Until Verbolo's X connection has gone, the keys are still its own.
+        QElapsedTimer limit;
+        limit.start();
+        for (;;) {
+            xcb_generic_error_t* refused =
+                xcb_request_check(c, xcb_grab_key_checked(c, 1, watcher.root(), XCB_MOD_MASK_CONTROL | XCB_MOD_MASK_1,
+                                                          t, XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC));
+            const bool taken = !refused;
+            free(refused);
+            if (taken || limit.elapsed() > 10000)
+                break;
+            Spin(50);
+        }
         for (int i = 0; i < samples; ++i) {
             watcher.clear();
             QElapsedTimer timer;

@@ -20,6 +20,8 @@
 // service file installed with the program (org.verbolo.Verbolo.service),
 // which runs `Verbolo --dbus-activated`.
 
+#include "desktop/desktopbusnames.h"
+
 #include <QDBusConnection>
 #include <QDBusContext>
 #include <QObject>
@@ -28,11 +30,6 @@
 namespace verbolo {
 
 class DesktopActions;
-
-inline constexpr const char* DesktopBusService = "org.verbolo.Verbolo";
-inline constexpr const char* DesktopBusPath = "/Verbolo";
-inline constexpr const char* DesktopBusInterface = "org.verbolo.Verbolo";
-inline constexpr const char* DesktopBusFailed = "org.verbolo.Verbolo.Error.Failed";
 
 class DesktopBus : public QObject, protected QDBusContext {
     Q_OBJECT

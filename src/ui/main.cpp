@@ -56,7 +56,8 @@ int ForwardCommand(int argc, char* argv[], verbolo::DesktopCommand command)
 
 } // namespace
 
-int main(int argc, char* argv[])
+// The program's main, called by the Verbolo program file (src/launcher).
+extern "C" Q_DECL_EXPORT int VerboloMain(int argc, char* argv[])
 {
     QStringList rawArguments;
     for (int i = 0; i < argc; ++i)

@@ -13,6 +13,7 @@ fail() { echo "install-tree-test: FAILED: $*" >&2; exit 1; }
 
 cmake --install "$build" --prefix "$prefix" >/dev/null
 for f in bin/Verbolo bin/Observer bin/Runeview bin/VerboloService lib/verbolo/libverbolo_webengine.so \
+         lib/verbolo/libverbolo_main.so \
          share/verbolo/ManualEN.doc share/verbolo/ManuelFR.doc share/metainfo/org.verbolo.Verbolo.metainfo.xml \
          lib/systemd/user/verbolo-service.service; do
   [ -e "$prefix/$f" ] || fail "$f is not installed"

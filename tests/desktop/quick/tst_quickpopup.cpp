@@ -281,9 +281,11 @@ void TestQuickPopup::keyClashIsReported()
     QVERIFY2(clash.error().contains(QStringLiteral("another program")), qPrintable(clash.error()));
     QCOMPARE(changes.size(), 1);
     xcb_disconnect(other);
-    // Once the other client has gone, the keys can be taken.
-    clash.setShortcut(QKeySequence(QStringLiteral("Ctrl+Alt+F7")));
-    QCOMPARE(clash.state(), GlobalShortcut::State::Active);
+    // Once the other client has gone, the keys can be taken (the X server
+    // ends the other connection in its own time).
+    QTRY_VERIFY_WITH_TIMEOUT((clash.setShortcut(QKeySequence(QStringLiteral("Ctrl+Alt+F7"))),
+                              clash.state() == GlobalShortcut::State::Active),
+                             5000);
 }
 
 void TestQuickPopup::clipboardThroughBus()
