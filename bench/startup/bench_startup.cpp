@@ -19,6 +19,7 @@
 //     its page.
 //
 // Each line also says whether an OpenGL driver was loaded at that moment.
+#include "../common/privatexvfb.h"
 #include "startupprobe.h"
 #include "ui/mainwindow.h"
 #include "web/browser.h"
@@ -171,26 +172,6 @@ struct Series {
     }
 };
 
-// Starts Xvfb on a display it finds free itself; the display number comes
-// back on its standard output.
-bool StartXvfb(QProcess& xvfb, QString* display)
-{
-    xvfb.start(QStringLiteral("Xvfb"), {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
-                                        QStringLiteral("0"), QStringLiteral("1280x1024x24"),
-                                        QStringLiteral("-nolisten"), QStringLiteral("tcp")});
-    if (!xvfb.waitForStarted(10000))
-        return false;
-    QByteArray out;
-    while (!out.contains('\n') && xvfb.waitForReadyRead(20000))
-        out += xvfb.readAllStandardOutput();
-    bool ok = false;
-    const int n = out.trimmed().toInt(&ok);
-    if (!ok)
-        return false;
-    *display = QStringLiteral(":%1").arg(n);
-    return true;
-}
-
 } // namespace
 
 int main(int argc, char* argv[])
@@ -212,7 +193,7 @@ int main(int argc, char* argv[])
 
     QProcess xvfb;
     QString display;
-    if (!StartXvfb(xvfb, &display)) {
+    if (!verbolo::bench::StartPrivateXvfb(xvfb, &display)) {
         std::fprintf(stderr, "Xvfb could not be started\n");
         return 1;
     }

@@ -245,8 +245,18 @@ bool PaneEditor::loadIntoSource(const QByteArray& bytes)
         progress.setValue(int(done));
     };
     monitor.cancelled = [&progress] { return progress.wasCanceled(); };
+    // The pane lays nothing out until the document is in and its cursor at
+    // the start; then it lays the document out as it does a text set whole,
+    // the part shown first. (A cursor moved from the end of the new text
+    // would have it lay out all of it at once.)
     memo1_->setUpdatesEnabled(false);
-    const DocumentKind kind = ReplaceDocumentContent(memo1_->document(), bytes, monitor);
+    DocumentKind kind;
+    {
+        DocumentLayoutPause pause(memo1_->document());
+        kind = ReplaceDocumentContent(memo1_->document(), bytes, monitor);
+        if (kind != DocumentKind::Cancelled)
+            memo1_->moveCursor(QTextCursor::Start);
+    }
     memo1_->setUpdatesEnabled(true);
     return kind != DocumentKind::Cancelled;
 }

@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <optional>
 
 namespace verbolo {
 
@@ -116,6 +117,20 @@ void ResetContent(QTextCursor& cursor)
 
 } // namespace
 
+DocumentLayoutPause::DocumentLayoutPause(QTextDocument* doc) : doc_(doc), pageSize_(doc->pageSize())
+{
+    // The layout lays out nothing, and measures nothing, while the page has
+    // no size.
+    if (!pageSize_.isNull())
+        doc_->setPageSize(QSizeF(0, 0));
+}
+
+DocumentLayoutPause::~DocumentLayoutPause()
+{
+    if (!pageSize_.isNull())
+        doc_->setPageSize(pageSize_);
+}
+
 DocumentKind ReplaceDocumentContent(QTextDocument* doc, const QByteArray& bytes, const LoadMonitor& monitor)
 {
     Reporter reporter(monitor);
@@ -137,6 +152,7 @@ DocumentKind ReplaceDocumentContent(QTextDocument* doc, const QByteArray& bytes,
     if (monitor.cancelled)
         before.reset(doc->clone());
     const bool wasModified = doc->isModified();
+    std::optional<DocumentLayoutPause> layoutPause(std::in_place, doc);
     const bool undo = doc->isUndoRedoEnabled();
     const bool record = undo && bytes.size() <= kUndoableDocumentBytes;
     if (!record)
@@ -171,6 +187,7 @@ DocumentKind ReplaceDocumentContent(QTextDocument* doc, const QByteArray& bytes,
     cursor.endEditBlock();
     if (!record)
         doc->setUndoRedoEnabled(undo);
+    layoutPause.reset();
     if (!done) {
         doc->setModified(wasModified);
         return DocumentKind::Cancelled;

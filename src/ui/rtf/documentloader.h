@@ -5,6 +5,7 @@
 // and can be stopped, and a stopped load leaves the document as it was.
 
 #include <QByteArray>
+#include <QSizeF>
 #include <QString>
 
 #include <functional>
@@ -35,13 +36,32 @@ QString DecodePlainText(const QByteArray& bytes);
 // Inserts the document held in BYTES at CURSOR and says how it was read.
 DocumentKind InsertDocument(const QByteArray& bytes, QTextCursor& cursor);
 
+// While it lives, the layout of DOC (a pane's) does no work: no laying out
+// and no measuring, so that changes and cursor moves cost only themselves.
+// When it ends, the layout takes the content as a new document, which it
+// lays out as it does a text set whole: the part shown at once, the rest
+// step by step between events. (A change of the whole document, or a cursor
+// moved from its end, would otherwise be laid out all at once.) Pauses nest:
+// an inner one does nothing.
+class DocumentLayoutPause {
+public:
+    explicit DocumentLayoutPause(QTextDocument* doc);
+    ~DocumentLayoutPause();
+    DocumentLayoutPause(const DocumentLayoutPause&) = delete;
+    DocumentLayoutPause& operator=(const DocumentLayoutPause&) = delete;
+
+private:
+    QTextDocument* doc_;
+    QSizeF pageSize_;
+};
+
 // Documents up to this size are opened as one undo step; a larger one starts
 // a new undo history, since recording it would double the cost of reading.
 inline constexpr qsizetype kUndoableDocumentBytes = 16 * 1024 * 1024;
 
 // Replaces the whole content of DOC with the document in BYTES, as one undo
 // step (a document over kUndoableDocumentBytes starts a new undo history
-// instead). Plain text
+// instead), with DOC's layout paused meanwhile. Plain text
 // takes the document's default format. The document is written as it is
 // read, so that no second copy of it is held; when MONITOR can stop the
 // load, a copy of what DOC held is kept and put back if it does.

@@ -107,6 +107,7 @@ private slots:
     void openFailureKeepsThePane();
     void cancelledOpenKeepsThePane();
     void fileGivenAtStartOpensLikeOpen();
+    void openLaysOutWhatIsShownFirst();
     void desktopShortcuts();
     void saveWritesPlainTextWithCrLf();
     void saveNeedsTheModifiedFlag();
@@ -338,6 +339,40 @@ void TestPanes::fileGivenAtStartOpensLikeOpen()
     QCOMPARE(Memo1(w_)->toPlainText(), QString("Le chat noir."));
     QCOMPARE(messages_.size(), 1);
     QVERIFY(messages_.at(0).text.contains(dir_.filePath("gone.txt")));
+}
+
+// A large document opens without the pane laying all of it out first: the
+// pane shows its start with the cursor there at once, and lays out the rest
+// between events, as for a text set whole. Typing then goes where the
+// cursor stands; Undo gives back what the pane held.
+void TestPanes::openLaysOutWhatIsShownFirst()
+{
+    QByteArray rtf = "{\\rtf1\\ansi ";
+    QString expected;
+    for (int i = 0; i < 3000; ++i) {
+        rtf += "Line " + QByteArray::number(i) + " of a long \\b document\\b0 .\\par\n";
+        expected += QStringLiteral("Line %1 of a long document.\n").arg(i);
+    }
+    rtf += "}";
+    expected.chop(1);   // the last paragraph mark ends the last line
+    const QString path = dir_.filePath("long.rtf");
+    WriteFile(path, rtf);
+    QTextEdit* pane = Memo1(w_);
+    pane->setPlainText("Held before.");
+    pane->moveCursor(QTextCursor::End);
+    QVERIFY(w_->panes().openSourceFile(path));
+    QTextDocument* doc = pane->document();
+    QCOMPARE(pane->textCursor().position(), 0);
+    QVERIFY(!pane->textCursor().hasSelection());
+    QVERIFY(doc->firstBlock().layout()->lineCount() > 0);
+    QCOMPARE(doc->lastBlock().layout()->lineCount(), 0);   // not laid out yet
+    QTRY_VERIFY(doc->lastBlock().layout()->lineCount() > 0);
+    QCOMPARE(pane->toPlainText(), expected);
+    QTest::keyClicks(pane, "ab");
+    QVERIFY(pane->toPlainText().startsWith("abLine 0 "));
+    doc->undo();
+    doc->undo();
+    QCOMPARE(pane->toPlainText(), QString("Held before."));
 }
 
 // Open, Save, Manual and Exit get the keys a desktop user expects; the
