@@ -260,6 +260,22 @@ void IniFile::writeBool(const QString& section, const QString& key, bool value)
     writeString(section, key, value ? QStringLiteral("1") : QStringLiteral("0"));
 }
 
+void IniFile::removeSection(const QString& section)
+{
+    for (int s = findSection(section); s >= 0; s = findSection(section)) {
+        int end = s + 1;
+        while (end < lines_.size() && !lines_[end].isSection)
+            ++end;
+        // The blank lines that parted it from the section before go with
+        // it when nothing follows; else its own trailing blank lines part
+        // the two sections around it.
+        int begin = s;
+        while (end == lines_.size() && begin > 0 && lines_[begin - 1].raw.trimmed().isEmpty())
+            --begin;
+        lines_.remove(begin, end - begin);
+    }
+}
+
 QByteArray IniFile::toBytes() const
 {
     QByteArray out;

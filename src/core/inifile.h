@@ -24,6 +24,7 @@ public:
     void loadFromBytes(const QByteArray& bytes);
 
     bool hasKey(const QString& section, const QString& key) const;
+    bool hasSection(const QString& section) const { return findSection(section) >= 0; }
     QString readString(const QString& section, const QString& key, const QString& def) const;
     int readInteger(const QString& section, const QString& key, int def) const;
     bool readBool(const QString& section, const QString& key, bool def) const;
@@ -33,6 +34,10 @@ public:
     void writeString(const QString& section, const QString& key, const QString& value);
     void writeInteger(const QString& section, const QString& key, int value);
     void writeBool(const QString& section, const QString& key, bool value);
+    // Drops each heading of the section and every line up to the next
+    // heading (its keys and the comments among them); at the end of the
+    // file, the blank lines before it too.
+    void removeSection(const QString& section);
 
     QByteArray toBytes() const;
     // Writes the whole profile to a temporary file beside PATH and renames it

@@ -10,19 +10,60 @@
 
 namespace verbolo::service {
 
-bool ReadEngineSettings(const IniFile& ini, QList<EngineSettings>* engines, QString* error)
+namespace {
+
+const QString EnginesSection = QStringLiteral("Engines");
+const QString OrderKey = QStringLiteral("Order");
+
+QStringList OrderNames(const IniFile& ini)
 {
-    engines->clear();
-    const QString section = QStringLiteral("Engines");
-    if (!ini.hasKey(section, QStringLiteral("Order"))) {
-        engines->append(EngineSettings{QStringLiteral("apertium"), EngineKind::Apertium, {}, {}});
-        return true;
-    }
     QStringList names;
-    for (const QString& n : ini.readString(section, QStringLiteral("Order"), {}).split(u',', Qt::SkipEmptyParts)) {
+    for (const QString& n : ini.readString(EnginesSection, OrderKey, {}).split(u',', Qt::SkipEmptyParts)) {
         if (!n.trimmed().isEmpty())
             names << n.trimmed();
     }
+    return names;
+}
+
+} // namespace
+
+QString AddServerSettings(IniFile* ini, EngineKind kind, const QString& url, const QString& apiKey)
+{
+    QStringList names = ini->hasKey(EnginesSection, OrderKey) ? OrderNames(*ini) : QStringList{QStringLiteral("apertium")};
+    const QString type = kind == EngineKind::Apy ? QStringLiteral("apy") : QStringLiteral("libretranslate");
+    QString name = type;
+    for (int n = 2; ini->hasSection(name) || names.contains(name, Qt::CaseInsensitive)
+                    || name.compare(EnginesSection, Qt::CaseInsensitive) == 0; ++n)
+        name = type + QString::number(n);
+    names << name;
+    ini->writeString(EnginesSection, OrderKey, names.join(QStringLiteral(", ")));
+    ini->writeString(name, QStringLiteral("Type"), type);
+    ini->writeString(name, QStringLiteral("Url"), url.trimmed());
+    if (!apiKey.trimmed().isEmpty())
+        ini->writeString(name, QStringLiteral("ApiKey"), apiKey.trimmed());
+    return name;
+}
+
+void RemoveEngineSettings(IniFile* ini, const QString& name)
+{
+    if (ini->hasKey(EnginesSection, OrderKey)) {
+        QStringList names = OrderNames(*ini);
+        names.removeIf([&name](const QString& n) { return n.compare(name, Qt::CaseInsensitive) == 0; });
+        ini->writeString(EnginesSection, OrderKey,
+                         names.isEmpty() ? QStringLiteral("apertium") : names.join(QStringLiteral(", ")));
+    }
+    if (name.compare(EnginesSection, Qt::CaseInsensitive) != 0)
+        ini->removeSection(name);
+}
+
+bool ReadEngineSettings(const IniFile& ini, QList<EngineSettings>* engines, QString* error)
+{
+    engines->clear();
+    if (!ini.hasKey(EnginesSection, OrderKey)) {
+        engines->append(EngineSettings{QStringLiteral("apertium"), EngineKind::Apertium, {}, {}});
+        return true;
+    }
+    const QStringList names = OrderNames(ini);
     if (names.isEmpty()) {
         *error = QStringLiteral("[Engines] Order names no engine; name at least one, such as apertium.");
         return false;

@@ -41,6 +41,17 @@ struct EngineSettings {
 // the engine and the setting) when a setting is wrong.
 bool ReadEngineSettings(const IniFile& ini, QList<EngineSettings>* engines, QString* error);
 
+// Adds a server of KIND (apy or libretranslate) at URL to INI: a section of
+// its own (Type, Url, and ApiKey when APIKEY is not empty) named after the
+// kind ("libretranslate", else "libretranslate2" ...), and that name at the
+// end of [Engines] Order, after the local engine when the file named no
+// engines. Every other line stays as it was. Returns the name.
+QString AddServerSettings(IniFile* ini, EngineKind kind, const QString& url, const QString& apiKey);
+
+// Takes the engine NAME out of [Engines] Order and drops its section. An
+// Order left empty names the local engine, as a file without one does.
+void RemoveEngineSettings(IniFile* ini, const QString& name);
+
 // $XDG_CONFIG_HOME/VerboloService.ini (~/.config when the variable is unset).
 QString DefaultServiceConfigPath();
 

@@ -104,9 +104,9 @@ QString RemoteEngine::refreshError() const
     return m_refreshError;
 }
 
-QUrl RemoteEngine::endpoint(const QString& path) const
+QUrl ServerEndpoint(const QUrl& base, const QString& path)
 {
-    QUrl u = m_settings.url;
+    QUrl u = base;
     QString p = u.path();
     while (p.endsWith(u'/'))
         p.chop(1);
@@ -114,6 +114,11 @@ QUrl RemoteEngine::endpoint(const QString& path) const
     u.setQuery(QString());
     u.setFragment(QString());
     return u;
+}
+
+QUrl RemoteEngine::endpoint(const QString& path) const
+{
+    return ServerEndpoint(m_settings.url, path);
 }
 
 QString RemoteEngine::scrubbed(QString text) const

@@ -103,6 +103,10 @@ private:
     std::function<void(const QString&)> m_log;
 };
 
+// PATH appended to the path of a server's base address BASE, without its
+// query and fragment ("http://h:1/lt" and "/translate").
+QUrl ServerEndpoint(const QUrl& base, const QString& path);
+
 // Our two-letter code for an engine's language code ("eng", "en", "por_BR",
 // "zh-Hans" ...), or empty when it is none of the client's languages.
 QString ClientLanguage(const QString& code);

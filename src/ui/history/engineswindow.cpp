@@ -2,21 +2,26 @@
 
 #include "core/languages.h"
 #include "core/servicepairs.h"
+#include "service/engines/engineconfig.h"
 #include "ui/captions/addedcaptions.h"
+#include "ui/history/serverspanel.h"
 
 #include <QDialogButtonBox>
 #include <QLabel>
 #include <QPushButton>
+#include <QSplitter>
+#include <QTimer>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
 namespace verbolo {
 
-EnginesWindow::EnginesWindow(ServicePairsWatcher& pairs, QWidget* parent) : QDialog(parent), pairs_(pairs)
+EnginesWindow::EnginesWindow(ServicePairsWatcher& pairs, QWidget* parent, const QString& configPath)
+    : QDialog(parent), pairs_(pairs)
 {
     setObjectName(QStringLiteral("EnginesForm"));
     setWindowTitle(QStringLiteral("Translation Engines"));
-    resize(560, 420);
+    resize(620, 640);
     tree_ = new QTreeWidget(this);
     tree_->setObjectName(QStringLiteral("EnginesTree"));
     tree_->setHeaderHidden(true);
@@ -27,18 +32,31 @@ EnginesWindow::EnginesWindow(ServicePairsWatcher& pairs, QWidget* parent) : QDia
     note_->setTextInteractionFlags(Qt::TextSelectableByMouse);
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Close, this);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::close);
+    servers_ = new ServersPanel(configPath.isEmpty() ? service::DefaultServiceConfigPath() : configPath, this);
+    auto* split = new QSplitter(Qt::Vertical, this);
+    split->setChildrenCollapsible(false);
+    split->addWidget(tree_);
+    split->addWidget(servers_);
     auto* layout = new QVBoxLayout(this);
-    layout->addWidget(tree_, 1);
+    layout->addWidget(split, 1);
     layout->addWidget(note_);
     layout->addWidget(buttons);
     connect(&pairs_, &ServicePairsWatcher::changed, this, &EnginesWindow::fill);
+    // The service reads the file a moment after it changes and gives a new
+    // server a few seconds to list its languages.
+    connect(servers_, &ServersPanel::written, this, [this] {
+        for (int ms : {1000, 3000, 6500})
+            QTimer::singleShot(ms, &pairs_, &ServicePairsWatcher::refresh);
+    });
     fill();
 }
 
 void EnginesWindow::applyLanguage(InterfaceLanguageId language)
 {
+    language_ = language;
     setWindowTitle(AddedText("EnginesForm", language));
     note_->setText(AddedText("EnginesNote", language));
+    servers_->applyLanguage(language);
     fill();
 }
 
@@ -47,7 +65,7 @@ void EnginesWindow::fill()
     tree_->clear();
     const ReachablePairs& known = pairs_.pairs();
     if (!known.known()) {
-        new QTreeWidgetItem(tree_, {QStringLiteral("The text service does not say what it can translate.")});
+        new QTreeWidgetItem(tree_, {AddedText("EnginesUnknown", language_)});
         return;
     }
     for (const auto& [engine, directions] : known.engines()) {

@@ -1,5 +1,5 @@
-// Which engine takes a direction, and the engines as the settings file
-// names them.
+// Which engine takes a direction, the engines as the settings file names
+// them, and servers added to and removed from the file.
 #include "core/inifile.h"
 #include "service/engines/engineconfig.h"
 #include "service/engines/enginerouter.h"
@@ -137,6 +137,47 @@ private slots:
                        .arg(s.remote.url.toString(), s.remote.apiKey, s.remote.pivot)
                        .arg(s.remote.timeoutMs);
         QCOMPARE(got.join(u' '), engines);
+    }
+
+    // A server added gets a name of its own and the end of the order; one
+    // removed leaves the order and its section; every other line stays.
+    void addAndRemove_data()
+    {
+        QTest::addColumn<QByteArray>("ini");
+        QTest::addColumn<QString>("change");  // "+apy URL", "+lt URL KEY" or "-NAME"
+        QTest::addColumn<QByteArray>("expected");
+        QTest::newRow("first server") << QByteArray("; mine\n[Limits]\nMaxConnections=9\n") << "+lt http://h:5000 k1"
+                                      << QByteArray("; mine\n[Limits]\nMaxConnections=9\n\n[Engines]\n"
+                                                    "Order=apertium, libretranslate\n\n[libretranslate]\n"
+                                                    "Type=libretranslate\nUrl=http://h:5000\nApiKey=k1\n");
+        QTest::newRow("name taken") << QByteArray("[Engines]\nOrder=apy\n[apy]\nUrl=http://a\n[apy2]\nx=1\n")
+                                    << "+apy http://b:2737"
+                                    << QByteArray("[Engines]\nOrder=apy, apy3\n[apy]\nUrl=http://a\n[apy2]\nx=1\n\n"
+                                                  "[apy3]\nType=apy\nUrl=http://b:2737\n");
+        QTest::newRow("remove") << QByteArray("[Engines]\nOrder=apertium, lt, apy\n\n[lt]\n; the office's\nUrl=http://h\n"
+                                              "\n[apy]\nUrl=http://a\n")
+                                << "-LT"
+                                << QByteArray("[Engines]\nOrder=apertium, apy\n\n[apy]\nUrl=http://a\n");
+        QTest::newRow("remove the last") << QByteArray("[Engines]\nOrder=lt\n[lt]\nUrl=http://h\n[lt]\nApiKey=k\n")
+                                         << "-lt" << QByteArray("[Engines]\nOrder=apertium\n");
+    }
+    void addAndRemove()
+    {
+        QFETCH(QByteArray, ini);
+        QFETCH(QString, change);
+        QFETCH(QByteArray, expected);
+        verbolo::IniFile file;
+        file.loadFromBytes(ini);
+        const QStringList words = change.mid(1).split(u' ');
+        if (change.startsWith(u'-'))
+            RemoveEngineSettings(&file, words.at(0));
+        else
+            AddServerSettings(&file, words.at(0) == u"apy" ? EngineKind::Apy : EngineKind::LibreTranslate, words.at(1),
+                              words.value(2));
+        QCOMPARE(file.toBytes(), expected);
+        QList<EngineSettings> read;
+        QString why;
+        QVERIFY2(ReadEngineSettings(file, &read, &why), qPrintable(why));
     }
 };
 
