@@ -434,9 +434,12 @@ void HttpConnection::write(const Exchange& e)
             head += "Connection: keep-alive\r\n";
     }
     head += "\r\n";
-    m_socket->write(head);
+    // Head and body in one piece to the system, so that a small answer
+    // leaves in one segment instead of the body waiting for the head's
+    // acknowledgement.
     if (e.method != "HEAD")
-        m_socket->write(r.body);
+        head += r.body;
+    m_socket->write(head);
     touch();
 }
 
