@@ -15,6 +15,9 @@ using namespace verbolo::service;
 
 namespace {
 
+// How the client ends its side of the connection.
+enum class Ending { HalfClose, Close, Reset };
+
 struct Pending {
     HttpRequestData data;
     std::function<void(HttpReply)> done;
@@ -144,18 +147,20 @@ private slots:
     // A client that closes its sending side after its requests still gets
     // every answer, however late they are ready, and then the end of the
     // connection; one that closes the connection altogether is told to the
-    // work as gone, though the system shows both alike at first.
+    // work as gone, though the system shows both alike at first, and so is
+    // one that resets it.
     void endOfInputAfterRequests_data()
     {
-        QTest::addColumn<bool>("closeAltogether");
+        QTest::addColumn<Ending>("ending");
         QTest::addColumn<int>("answerAfterMs");
-        QTest::newRow("half-closed, answered soon") << false << 50;
-        QTest::newRow("half-closed, answered late") << false << 700;
-        QTest::newRow("closed altogether") << true << 1500;
+        QTest::newRow("half-closed, answered soon") << Ending::HalfClose << 50;
+        QTest::newRow("half-closed, answered late") << Ending::HalfClose << 700;
+        QTest::newRow("closed altogether") << Ending::Close << 0;
+        QTest::newRow("reset") << Ending::Reset << 0;
     }
     void endOfInputAfterRequests()
     {
-        QFETCH(bool, closeAltogether);
+        QFETCH(Ending, ending);
         QFETCH(int, answerAfterMs);
         connectClient();
         m_client.write("GET /1 HTTP/1.1\r\nHost: h\r\n\r\nPOST /2 HTTP/1.1\r\nHost: h\r\nContent-Length: 2\r\n\r\nab");
@@ -164,11 +169,14 @@ private slots:
         const ClientWatch watch = m_pending.at(QStringLiteral("/2")).data.client;
         answer(QStringLiteral("/1"));
         QVERIFY(received(100).contains("answer to /1"));
-        if (closeAltogether)
-            m_client.close();
-        else
+        if (ending == Ending::HalfClose) {
             ::shutdown(int(m_client.socketDescriptor()), SHUT_WR);
-        if (closeAltogether) {
+        } else {
+            if (ending == Ending::Reset) {
+                const linger now{1, 0};
+                ::setsockopt(int(m_client.socketDescriptor()), SOL_SOCKET, SO_LINGER, &now, sizeof now);
+            }
+            m_client.close();
             QElapsedTimer t;
             t.start();
             QVERIFY(QTest::qWaitFor([&] { return watch.gone(); }, 5000));
