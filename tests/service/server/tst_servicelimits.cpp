@@ -20,12 +20,15 @@
 
 namespace {
 
-// A plain blocking socket on 127.0.0.1:PORT, or -1.
-int Connect(quint16 port)
+// A plain blocking socket on 127.0.0.1:PORT, or -1; with SENDBUFFER, the
+// system holds that many bytes of what it sends.
+int Connect(quint16 port, int sendBuffer = 0)
 {
     const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (fd < 0)
         return -1;
+    if (sendBuffer > 0)
+        ::setsockopt(fd, SOL_SOCKET, SO_SNDBUF, &sendBuffer, sizeof sendBuffer);
     sockaddr_in a{};
     a.sin_family = AF_INET;
     a.sin_port = htons(port);
@@ -302,10 +305,11 @@ private slots:
     {
         const QByteArray one = "GET /sd/BabelFishService.wsdl HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n";
         const qint64 answerBytes = RawRequest(m_service.port(), one).size();
-        const int fd = Connect(m_service.port());
-        QVERIFY(fd >= 0);
-        // 7 MB of answers: more than the system holds for the client.
+        // 7 MB of answers: more than the system holds for the client. The
+        // requests all go out, whenever the service reads them.
         constexpr int requests = 4000;
+        const int fd = Connect(m_service.port(), int(one.size()) * requests);
+        QVERIFY(fd >= 0);
         QVERIFY(SendAll(fd, one.repeated(requests)));
         ::shutdown(fd, SHUT_WR);
         QTest::qWait(4000);  // twice the idle time
