@@ -31,6 +31,7 @@ EnginesWindow::EnginesWindow(ServicePairsWatcher& pairs, QWidget* parent, const 
     note_->setWordWrap(true);
     note_->setTextInteractionFlags(Qt::TextSelectableByMouse);
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Close, this);
+    close_ = buttons->button(QDialogButtonBox::Close);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::close);
     servers_ = new ServersPanel(configPath.isEmpty() ? service::DefaultServiceConfigPath() : configPath, this);
     auto* split = new QSplitter(Qt::Vertical, this);
@@ -57,6 +58,7 @@ void EnginesWindow::applyLanguage(InterfaceLanguageId language)
     setWindowTitle(AddedText("EnginesForm", language));
     note_->setText(AddedText("EnginesNote", language));
     servers_->applyLanguage(language);
+    close_->setText(AddedText("HistoryClose", language));
     fill();
 }
 

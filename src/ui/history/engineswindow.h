@@ -11,6 +11,7 @@
 #include <QDialog>
 
 class QLabel;
+class QPushButton;
 class QTreeWidget;
 
 namespace verbolo {
@@ -31,6 +32,7 @@ private:
     ServicePairsWatcher& pairs_;
     QTreeWidget* tree_ = nullptr;
     QLabel* note_ = nullptr;
+    QPushButton* close_ = nullptr;
     ServersPanel* servers_ = nullptr;
     InterfaceLanguageId language_ = InterfaceLanguageId::English;
 };

@@ -157,6 +157,7 @@ void ServersPanel::applyLanguage(InterfaceLanguageId language)
     addBox_->setTitle(text("AddServerBox"));
     list_->setHeaderLabels(text("ServersColumns").split(u'|'));
     list_->setAccessibleName(text("ServersLabel").remove(u'&').remove(u':').trimmed());
+    say(QString());
     reload();
 }
 

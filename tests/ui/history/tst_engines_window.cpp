@@ -117,7 +117,9 @@ private slots:
         QVERIFY(!key->displayText().contains(Key));
         QTest::mouseClick(Find<QPushButton>(window, "ServerTest"), Qt::LeftButton);
         QTRY_VERIFY(result->text().startsWith(
-            QStringLiteral("%1 answers: it offers 12 directions among Verbolo's languages: ").arg(m_peer.url())));
+            QStringLiteral("%1 answers: it offers 12 directions among Verbolo's languages (German → English, ")
+                .arg(m_peer.url())));
+        QVERIFY2(result->text().endsWith(QStringLiteral(", …).")), qPrintable(result->text()));
         QCOMPARE(m_peer.lastRequest().value(QStringLiteral("api_key")).toString(), Key);
 
         QTest::mouseClick(Find<QPushButton>(window, "ServerAdd"), Qt::LeftButton);
@@ -203,6 +205,8 @@ private slots:
         EnginesWindow window(pairs, nullptr, dir.filePath(QStringLiteral("VerboloService.ini")));
         window.applyLanguage(InterfaceLanguageId(language));
         window.servers()->probe().setTimeoutMs(800);
+        QCOMPARE(Find<QPushButton>(&window, "ServerAdd")->text(),
+                 language == int(InterfaceLanguageId::French) ? QStringLiteral("A&jouter") : QStringLiteral("&Add"));
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         Find<QComboBox>(&window, "ServerKind")->setCurrentIndex(kind);
