@@ -12,13 +12,10 @@
 
 #include "observer/devtoolstargets.h"
 #include "observer/keepaliveget.h"
-#include "observer/browserwindowlist.h"
+#include "observer/tabwindowlist.h"
 
 #include <QElapsedTimer>
-#include <QHash>
 #include <QNetworkAccessManager>
-#include <QPointer>
-#include <QTimer>
 #include <QUrl>
 #include <functional>
 
@@ -26,7 +23,7 @@ class QNetworkReply;
 
 namespace verbolo::observer {
 
-class TDevToolsWindowList : public TBrowserWindowList {
+class TDevToolsWindowList : public TTabWindowList {
     Q_OBJECT
 public:
     static constexpr int RequestTimeout = 2000;   // ms for one answer of the port
@@ -38,67 +35,38 @@ public:
     TDevToolsWindowList(const QUrl& devTools, const QString& browserCommand, QObject* parent = nullptr);
     ~TDevToolsWindowList() override;
 
-    int Count() const override;
-    TShellBrowserRef Item(int index) const override;
     void RequestSnapshot() override;
     bool SnapshotPending() const override { return poll_.Busy(); }
-    void SendSysCommand(quint32 handle, quint16 command) override;
-    TShellBrowserRef NewWindow(const QString& address) override;
     // Starts BrowserCommand unless a browser answers on the port already.
     void LaunchBrowser() override;
 
-    QUrl DevTools() const { return devTools_; }
+    QUrl DevTools() const { return Address(); }
     BrowserKind Kind() const override { return BrowserKind::Chromium; }
-    QUrl Address() const override { return devTools_; }
-    bool BrowserAnswered() const override { return browserAnswered_; }
     QString BrowserName() const override { return QStringLiteral("Chromium"); }
-    qint64 StartedBrowserPid() const override { return startedPid_; }
 
-    // For the window objects: the target with ID in the last snapshot, or
-    // nothing when it has gone; the handle of ID (made on first sight).
-    const TDevToolsTarget* FindTarget(const QString& id) const;
-    quint32 HandleOf(const QString& id) const;
-    void NavigateTarget(const QString& id, const QString& address);
+protected:
+    void NavigateTab(const QString& id, const QString& address) override;
+    void OpenTab(const QString& address, const WindowRef& window) override;
+    void SendTabCommand(const TBrowserTab& tab, quint16 command) override;
 
 private:
-    class Browser;
-    struct Entry {
-        TDevToolsTarget target;
-        quint32 handle = 0;
-        TShellBrowserRef browser;
-    };
-
     QNetworkReply* Get(const QString& path);
     // Runs DONE once REPLY has finished, then lets the reply go.
     void OnFinished(QNetworkReply* reply, std::function<void(QNetworkReply*)> done);
-    // Emits CommandFailed once control is back in the event loop.
-    void Report(const QString& message);
     void SnapshotFinished(int status, const QByteArray& body);
     void SnapshotUnanswered(bool nobody);
     void TakeSnapshot(const QList<TDevToolsTarget>& targets);
-    void OpenWindow(const QString& address, const std::shared_ptr<Browser>& browser);
-    void CreateTarget(const QString& socketPath, const QString& address,
-                      const std::shared_ptr<Browser>& browser);
-    // With an empty ADDRESS no window is opened once the browser answers.
-    void StartBrowser(const QString& address, const std::shared_ptr<Browser>& browser);
-    void WaitForBrowser(const QString& address, const std::shared_ptr<Browser>& browser,
-                        const QElapsedTimer& since);
+    // With no WINDOW, the browser is only started: no window is opened.
+    void OpenWindow(const QString& address, const WindowRef& window);
+    void CreateTarget(const QString& socketPath, const QString& address, const WindowRef& window);
+    void StartBrowser(const QString& address, const WindowRef& window);
+    void WaitForBrowser(const QString& address, const WindowRef& window, const QElapsedTimer& since);
     void SetWindowState(const QString& id, const QString& state);
-    void SetAnswered(bool answered);
     static bool NoBrowser(QNetworkReply* reply);
 
-    QUrl devTools_;
-    QString browserCommand_;
     QNetworkAccessManager network_;
     TKeepAliveGet poll_;  // the list request of every pass
     QByteArray lastBody_;
-    bool browserAnswered_ = false;
-    QList<Entry> entries_;  // ordered by handle, that is by first sight
-    QHash<QString, int> indexOf_;  // target id to position in entries_
-    QHash<QString, std::shared_ptr<Browser>> browsers_;
-    mutable QHash<QString, quint32> handles_;
-    mutable quint32 nextHandle_ = 0x00010010;
-    qint64 startedPid_ = 0;
     bool starting_ = false;
 };
 

@@ -3,9 +3,9 @@
 // commands reach the browser, and a missing browser is started on demand.
 
 #include "chromiumpeer.h"
+#include "observeron.h"
 #include "pagepeer.h"
 
-#include "common/appmessages.h"
 #include "observer/devtoolswindowlist.h"
 #include "observer/observerform.h"
 #include "observer/shellwindowobserver.h"
@@ -18,8 +18,6 @@
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
-
-#include <memory>
 
 using namespace verbolo;
 using namespace verbolo::observer;
@@ -40,40 +38,6 @@ QStringList urls(const QList<TDevToolsTarget>& pages)
         out << p.url;
     return out;
 }
-
-QStringList entryUrls(const TShellWindowObserver& o)
-{
-    QStringList out;
-    for (const auto& e : o.Windows())
-        out << QStringLiteral("%1 %2").arg(e->Number).arg(e->URL);
-    return out;
-}
-
-// The observer window on settings whose [Services] section is SERVICES,
-// watching the browser those name, with the boxes it would show gathered.
-struct ObserverOn {
-    QTemporaryDir dir;
-    QList<MessageRequest> messages;
-    std::unique_ptr<TForm1> form;
-
-    explicit ObserverOn(const QString& services)
-    {
-        QFile ini(dir.filePath(QStringLiteral("Verbolo.ini")));
-        if (ini.open(QIODevice::WriteOnly))
-            ini.write("[Services]\n" + services.toUtf8());
-        ini.close();
-        SetMessageHook([this](const MessageRequest& r) {
-            messages.append(r);
-            return QMessageBox::Ok;
-        });
-        ObserverEnvironment env;
-        env.settingsPath = ini.fileName();
-        form = std::make_unique<TForm1>(env);
-    }
-    ~ObserverOn() { SetMessageHook({}); }
-
-    QByteArray firstMessage() const { return messages.isEmpty() ? QByteArray() : messages.first().text.toLocal8Bit(); }
-};
 
 } // namespace
 
@@ -166,14 +130,8 @@ void TestDevToolsWindowList::observerWindowDrivesTheBrowser()
     ObserverOn on(QStringLiteral("BrowserDevTools=%1\nSite1=%2\nSite5=%2\n")
                       .arg(chromium_.devTools().toString(), site_.host()));
     TForm1& form = *on.form;
-    form.show();
-    const auto click = [&](const char* name) { QTest::mouseClick(form.findChild<QPushButton*>(name), Qt::LeftButton); };
-    const auto rowOf = [&](const QString& url) {
-        for (int r = 0; r < form.ListView1->rowCount(); ++r)
-            if (form.ListView1->item(r, 2)->text() == url)
-                return r;
-        return -1;
-    };
+    const auto click = [&](const char* name) { on.click(form.findChild<QPushButton*>(name)); };
+    const auto rowOf = [&](const QString& url) { return on.rowOf(url); };
 
     const QString page = site_.url("/page");
     chromium_.openTab(page);
@@ -239,7 +197,7 @@ void TestDevToolsWindowList::observerWindowDrivesTheBrowser()
     WAIT_FOR(rowOf(site1) < 0);
     WAIT_FOR((form.ListView1->rowCount()) == (tabs));
 
-    QVERIFY2(on.messages.isEmpty(), on.firstMessage().constData());
+    QVERIFY2(on.messages.isEmpty(), on.first().constData());
 }
 
 void TestDevToolsWindowList::newWindowStartsMissingBrowser()
@@ -351,7 +309,6 @@ void TestDevToolsWindowList::startBrowserFromTheList()
                       .arg(port)
                       .arg(words.join(QLatin1Char(' '))));
     TForm1& form = *on.form;
-    form.show();
     QTest::qWait(300);
     QCOMPARE(form.ListView1->rowCount(), 0);
     QVERIFY(form.StartBrowserAction->isEnabled());
@@ -361,7 +318,7 @@ void TestDevToolsWindowList::startBrowserFromTheList()
     form.StartBrowserAction->trigger();
     const auto list = qobject_cast<TBrowserWindowList*>(form.WindowList());
     QVERIFY(list);
-    QTRY_VERIFY2_WITH_TIMEOUT(list->StartedBrowserPid() > 0, on.firstMessage().constData(), 5000);
+    QTRY_VERIFY2_WITH_TIMEOUT(list->StartedBrowserPid() > 0, on.first().constData(), 5000);
     const qint64 pid = list->StartedBrowserPid();
     // The browser's own first window is listed; there is nothing to start now.
     WAIT_FOR(form.ListView1->rowCount() >= 1);
@@ -369,7 +326,7 @@ void TestDevToolsWindowList::startBrowserFromTheList()
     form.StartBrowserAction->trigger();
     QTest::qWait(500);
     QCOMPARE(list->StartedBrowserPid(), pid);
-    QVERIFY2(on.messages.isEmpty(), on.firstMessage().constData());
+    QVERIFY2(on.messages.isEmpty(), on.first().constData());
     KillProcess(pid);
 }
 

@@ -6,9 +6,9 @@
 
 #include "chromiumpeer.h"
 #include "firefoxpeer.h"
+#include "observeron.h"
 #include "pagepeer.h"
 
-#include "common/appmessages.h"
 #include "observer/browsers/firefox/firefoxwindowlist.h"
 #include "observer/observerform.h"
 #include "observer/shellwindowobserver.h"
@@ -23,8 +23,6 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#include <memory>
-
 using namespace verbolo;
 using namespace verbolo::observer;
 
@@ -34,50 +32,6 @@ namespace {
 constexpr int Slow = 40000;
 
 #define WAIT_FOR(expr) QVERIFY2(QTest::qWaitFor([&] { return bool(expr); }, Slow), #expr)
-
-QStringList entryUrls(const TShellWindowObserver& o)
-{
-    QStringList out;
-    for (const auto& e : o.Windows())
-        out << QStringLiteral("%1 %2").arg(e->Number).arg(e->URL);
-    return out;
-}
-
-// The observer window on settings whose [Services] section is SERVICES, with
-// the boxes it would show gathered.
-struct ObserverOn {
-    QTemporaryDir dir;
-    QStringList messages;
-    std::unique_ptr<TForm1> form;
-
-    explicit ObserverOn(const QString& services)
-    {
-        QFile ini(dir.filePath(QStringLiteral("Verbolo.ini")));
-        if (ini.open(QIODevice::WriteOnly))
-            ini.write("[Services]\n" + services.toUtf8());
-        ini.close();
-        SetMessageHook([this](const MessageRequest& r) {
-            messages.append(r.text);
-            return QMessageBox::Ok;
-        });
-        ObserverEnvironment env;
-        env.settingsPath = ini.fileName();
-        form = std::make_unique<TForm1>(env);
-        form->show();
-    }
-    ~ObserverOn() { SetMessageHook({}); }
-
-    int rowOf(const QString& url) const
-    {
-        for (int r = 0; r < form->ListView1->rowCount(); ++r)
-            if (form->ListView1->item(r, 2)->text() == url)
-                return r;
-        return -1;
-    }
-    QString titleAt(int row) const { return row < 0 ? QString() : form->ListView1->item(row, 1)->text(); }
-    void click(QPushButton* button) { QTest::mouseClick(button, Qt::LeftButton); }
-    QByteArray first() const { return messages.isEmpty() ? QByteArray() : messages.first().toLocal8Bit(); }
-};
 
 } // namespace
 

@@ -1,5 +1,7 @@
 #include "observer/browsers/firefox/bidimessages.h"
 
+#include "observer/devtoolstargets.h"
+
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonParseError>
@@ -8,11 +10,8 @@ namespace verbolo::observer {
 
 QByteArray BiDiCommand(int id, const QString& method, const QJsonObject& params)
 {
-    QJsonObject command;
-    command.insert(QLatin1String("id"), id);
-    command.insert(QLatin1String("method"), method);
-    command.insert(QLatin1String("params"), params);
-    return QJsonDocument(command).toJson(QJsonDocument::Compact);
+    // A command has the shape of a DevTools command.
+    return CommandMessage(id, method, params);
 }
 
 TBiDiMessage ParseBiDiMessage(const QByteArray& message)

@@ -12,18 +12,17 @@
 // the event loop, so that a host may open a modal box on them.
 
 #include "observer/browsers/firefox/bidiconnection.h"
-#include "observer/browserwindowlist.h"
+#include "observer/tabwindowlist.h"
 
 #include <QElapsedTimer>
 #include <QHash>
-#include <QPointer>
 #include <QSet>
 #include <QTimer>
 #include <memory>
 
 namespace verbolo::observer {
 
-class TFirefoxWindowList : public TBrowserWindowList {
+class TFirefoxWindowList : public TTabWindowList {
     Q_OBJECT
 public:
     static constexpr int StartTimeout = 30000;   // ms for a started browser to answer
@@ -35,39 +34,19 @@ public:
     TFirefoxWindowList(const QUrl& address, const QString& browserCommand, QObject* parent = nullptr);
     ~TFirefoxWindowList() override;
 
-    int Count() const override;
-    TShellBrowserRef Item(int index) const override;
     void RequestSnapshot() override;
     bool SnapshotPending() const override { return snapshotPending_; }
-    void SendSysCommand(quint32 handle, quint16 command) override;
-    TShellBrowserRef NewWindow(const QString& address) override;
 
     BrowserKind Kind() const override { return BrowserKind::Firefox; }
-    QUrl Address() const override { return address_; }
-    bool BrowserAnswered() const override { return answered_; }
     QString BrowserName() const override;
-    QString Problem() const override { return problem_; }
     void LaunchBrowser() override;
-    qint64 StartedBrowserPid() const override { return startedPid_; }
 
-    // For the window objects.
-    struct Tab {
-        QString id;
-        QString url;
-        QString title;
-        QString clientWindow;
-    };
-    const Tab* FindTab(const QString& id) const;
-    quint32 HandleOf(const QString& id) const;
-    void NavigateTab(const QString& id, const QString& address);
+protected:
+    void NavigateTab(const QString& id, const QString& address) override;
+    void OpenTab(const QString& address, const WindowRef& window) override;
+    void SendTabCommand(const TBrowserTab& tab, quint16 command) override;
 
 private:
-    class Browser;
-    struct Entry {
-        Tab tab;
-        quint32 handle = 0;
-        TShellBrowserRef browser;
-    };
     struct Title {
         QString text;
         QString url;  // the address the tab had when it was read
@@ -78,20 +57,15 @@ private:
     void ReadTree();
     void TreeArrived(const QJsonObject& result, int generation);
     void FinishSnapshot(int generation);
-    void Report(const QString& message);
-    void SetAnswered(bool answered, const QString& problem);
     // Opens the windows asked for while no browser answered, once one does.
     void EnsureBrowser();
     void StartBrowser();
-    void CreateTab(const QString& address, const std::weak_ptr<Browser>& browser);
-    void ClearTabs();
+    // Gives up the windows and the start asked for, saying WHY.
+    void GiveUpWanted(const QString& why);
+    void CreateTab(const QString& address, const std::weak_ptr<Window>& window);
     QUrl SocketUrl() const;
 
-    QUrl address_;
-    QString browserCommand_;
     TBiDiConnection connection_;
-    bool answered_ = false;
-    QString problem_;
     bool snapshotPending_ = false;
     int generation_ = 0;
     QList<TBiDiContext> treeContexts_;
@@ -99,24 +73,17 @@ private:
     QTimer titleTimer_;
     QHash<QString, Title> titles_;
     QSet<QString> titleAsked_;
-    QList<Tab> lastTabs_;
-    QList<Entry> entries_;
-    QHash<QString, int> indexOf_;
-    QHash<QString, std::shared_ptr<Browser>> browsers_;
-    mutable QHash<QString, quint32> handles_;
-    mutable quint32 nextHandle_ = 0x00010010;
 
     // Windows and a start asked for while no browser answered.
     struct Wanted {
         QString address;
-        std::weak_ptr<Browser> browser;
+        std::weak_ptr<Window> window;
     };
     QList<Wanted> wanted_;
     bool launchWanted_ = false;
     bool starting_ = false;
     QElapsedTimer startedAt_;
     QTimer startPoll_;
-    qint64 startedPid_ = 0;
 };
 
 } // namespace verbolo::observer
