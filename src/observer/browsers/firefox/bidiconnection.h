@@ -4,7 +4,10 @@
 // answers handed to callbacks. Firefox keeps one session at a time and keeps
 // it after its socket closes, so the session is ended explicitly when this
 // object goes; a browser whose session another program holds is reported as
-// such. A command without an answer within Timeout ms fails on its own.
+// such. A command without an answer within Timeout ms fails on its own. A
+// session asked for and not made within that time is given up; should the
+// browser make it later, it is ended then, on the old socket, while the
+// connection may already try again on a new one.
 
 #include "observer/browsers/firefox/bidimessages.h"
 
@@ -42,6 +45,8 @@ public:
     // loop, never from inside this call.
     void Call(const QString& method, const QJsonObject& params, Answer answer = {}, Refusal refused = {});
     int PendingCalls() const { return int(pending_.size()); }
+    // How long the browser has to make a session (Timeout unless set).
+    void SetSessionTimeout(int ms) { sessionTimeout_ = ms; }
 
 signals:
     void Ready();
@@ -55,15 +60,21 @@ private:
         Answer answer;
         Refusal refused;
     };
+    // A socket of this connection's own, its signals wired to it.
+    void MakeSocket();
+    // Gives up a session that the browser has not made in time: the socket
+    // is left to wait for a late answer and end what it makes.
+    void GiveUpSession();
     void Received(const QString& text);
     void Drop(bool nobody, bool inUse, const QString& why);
     void Expire(int id);
 
-    QWebSocket socket_;
+    QWebSocket* socket_ = nullptr;  // a child; replaced when a session is given up
     State state_ = State::Closed;
     QHash<int, Pending> pending_;
     int nextId_ = 0;
     int sessionCall_ = 0;
+    int sessionTimeout_ = Timeout;
     int opened_ = 0;  // counts Open calls
     QString version_;
 };
