@@ -86,9 +86,10 @@ TForm1::TForm1(const ObserverEnvironment& env, QWidget* parent)
     const QString path = env_.settingsPath.isEmpty() ? SettingsFilePath() : env_.settingsPath;
     IniFile ini;
     QString error;
-    if (ini.load(path, &error))
+    if (ini.load(path, &error)) {
         services_ = ServicesConfig::fromIni(ini);
-    else
+        texts_ = ObserverTextsForStoredName(ReadInterfaceLanguage(ini, StoredName(InterfaceLanguageId::English)));
+    } else
         settingsError_ = error.isEmpty() ? QStringLiteral("%1 cannot be read.").arg(path) : error;
 
     QString devToolsProblem;
@@ -117,7 +118,7 @@ TForm1::TForm1(const ObserverEnvironment& env, QWidget* parent)
     BuildControls();
     FormCreate();
     if (browserList_) {
-        StartBrowserAction = new QAction(QStringLiteral("Start web browser"), ListView1);
+        StartBrowserAction = new QAction(texts_.startBrowser, ListView1);
         StartBrowserAction->setObjectName(QStringLiteral("StartBrowserAction"));
         ListView1->addAction(StartBrowserAction);
         ListView1->setContextMenuPolicy(Qt::ActionsContextMenu);
@@ -203,7 +204,7 @@ void TForm1::BuildControls()
     BitBtn2->setIcon(FlagIcon(0));
     BitBtn1->setIcon(style()->standardIcon(QStyle::SP_TitleBarMinButton));
 
-    StartBrowserButton = button(Panel1, QStringLiteral("StartBrowserButton"), QStringLiteral("Start web browser"));
+    StartBrowserButton = button(Panel1, QStringLiteral("StartBrowserButton"), texts_.startBrowser);
     StartBrowserButton->hide();
 
     Label1 = new QLabel(Panel1);
@@ -280,7 +281,7 @@ void TForm1::BuildControls()
             CT1Click();
     });
 
-    SetStatus(QString::fromLatin1(StartText));
+    SetStatus(texts_.ready);
     resize(383, 275);
     move(380, 174);
     Splitter1->setSizes({150, 125});
@@ -488,15 +489,11 @@ std::unique_ptr<TBrowserWindowList> TForm1::MakeBrowserList(QString* problem)
     QUrl address;
     QString why;
     if (!ParseDevToolsAddress(services_.browserDevTools, &address, &why)) {
-        *problem = QStringLiteral("BrowserDevTools in the [Services] section of Verbolo.ini "
-                                  "cannot be used (\"%1\"): %2. No browser is watched.")
-                       .arg(services_.browserDevTools, why);
+        *problem = texts_.settingUnusable.arg(QStringLiteral("BrowserDevTools"), services_.browserDevTools, why);
     }
     std::optional<BrowserKind> fixed;
     if (problem->isEmpty() && !ParseBrowserKind(services_.browserKind, &fixed, &why)) {
-        *problem = QStringLiteral("BrowserKind in the [Services] section of Verbolo.ini "
-                                  "cannot be used (\"%1\"): %2. No browser is watched.")
-                       .arg(services_.browserKind, why);
+        *problem = texts_.settingUnusable.arg(QStringLiteral("BrowserKind"), services_.browserKind, why);
     }
     // Without a kind, a browser is started as the user's own command or
     // else the desktop's default browser says.
@@ -508,14 +505,19 @@ std::unique_ptr<TBrowserWindowList> TForm1::MakeBrowserList(QString* problem)
     }
     const ServicesConfig services = services_;
     return std::make_unique<TWatchedBrowser>(
-        address, fixed, start ? *start : DesktopDefaultBrowser(), [address, services](BrowserKind kind) -> std::unique_ptr<TBrowserWindowList> {
+        address, fixed, start ? *start : DesktopDefaultBrowser(),
+        [address, services, texts = texts_](BrowserKind kind) -> std::unique_ptr<TBrowserWindowList> {
             const QString command = services.browserCommand.trimmed().isEmpty()
                 ? MakeBrowserCommand(kind, BrowserProgram(kind), quint16(address.port(80)),
                                      services.browserProfile, QDir::homePath())
                 : services.browserCommand;
+            std::unique_ptr<TTabWindowList> list;
             if (kind == BrowserKind::Firefox)
-                return std::make_unique<TFirefoxWindowList>(address, command);
-            return std::make_unique<TDevToolsWindowList>(address, command);
+                list = std::make_unique<TFirefoxWindowList>(address, command);
+            else
+                list = std::make_unique<TDevToolsWindowList>(address, command);
+            list->SetTexts(texts);
+            return list;
         });
 }
 
@@ -529,8 +531,7 @@ void TForm1::StartBrowserClick()
 
 QString TForm1::StartingText() const
 {
-    return browserList_ ? QStringLiteral("Starting %1 for %2 (BrowserCommand) ...")
-                              .arg(BrowserKindName(browserList_->Kind()), browserList_->Address().toString())
+    return browserList_ ? texts_.starting.arg(BrowserKindName(browserList_->Kind()), browserList_->Address().toString())
                         : QString();
 }
 
@@ -540,12 +541,10 @@ QString TForm1::BrowserStatus() const
         return {};
     const QString address = browserList_->Address().toString();
     if (browserList_->BrowserAnswered())
-        return QStringLiteral("Watching %1 at %2.").arg(browserList_->BrowserName(), address);
+        return texts_.watching.arg(browserList_->BrowserName(), address);
     if (!browserList_->Problem().isEmpty())
         return browserList_->Problem();
-    return QStringLiteral("No browser answers at %1 (BrowserDevTools in Verbolo.ini). Click \"Start web "
-                          "browser\".")
-        .arg(address);
+    return texts_.noBrowser.arg(address);
 }
 
 void TForm1::BrowserAnswerChanged()

@@ -7,9 +7,11 @@
 // its about box. It reads the sites' hosts and the browser's DevTools address
 // from the [Services] section of Verbolo.ini and writes nothing. While no
 // browser answers, the list's context menu starts BrowserCommand. What comes
-// from a page (titles, addresses) is shown as plain text only.
+// from a page (titles, addresses) is shown as plain text only. What it says
+// of the watched browser follows the interface language of Verbolo.
 
 #include "core/services.h"
+#include "observer/observertexts.h"
 #include "observer/shellwindowobserver.h"
 #include "web/pageaddress.h"
 
@@ -45,16 +47,14 @@ struct ObserverEnvironment {
 class TForm1 : public QWidget {
     Q_OBJECT
 public:
-    static constexpr char StartText[] =
-        "Ready.                       If nothing appears, start your web browser with its DevTools port "
-        "(see BrowserCommand) first.";
-
     explicit TForm1(const ObserverEnvironment& env = {}, QWidget* parent = nullptr);
     ~TForm1() override;
 
     // The status line's text exactly as set; the line itself shows its
     // carriage return as a line break.
     QString StatusText() const { return statusText_; }
+    // The texts beyond the design, in the interface language Verbolo shows.
+    const ObserverTexts& Texts() const { return texts_; }
 
     QString SourceLanguage() const { return sourceLanguage_; }
     QString TargetLanguage() const { return targetLanguage_; }
@@ -133,6 +133,7 @@ private:
     ServicesConfig services_;
     SiteBases bases_;
     QString settingsError_;
+    ObserverTexts texts_;
     std::unique_ptr<TBrowserWindowList> ownList_;
     TBrowserWindowList* browserList_ = nullptr;  // ownList_: the browser of [Services]
     bool browserStatusShown_ = false;

@@ -10,6 +10,7 @@
 // opens one, and passes a window command on.
 
 #include "observer/browserwindowlist.h"
+#include "observer/observertexts.h"
 
 #include <QHash>
 #include <QList>
@@ -50,6 +51,9 @@ public:
     const TBrowserTab* FindTab(const QString& id) const;
     // The handle of tab ID, made on first sight.
     quint32 HandleOf(const QString& id) const;
+    // The texts of the problems the list names (English unless set).
+    void SetTexts(const ObserverTexts& texts) { texts_ = texts; }
+    const ObserverTexts& Texts() const { return texts_; }
 
 protected:
     class Window;
@@ -88,6 +92,7 @@ private:
 
     QUrl address_;
     QString browserCommand_;
+    ObserverTexts texts_;
     bool answered_ = false;
     QString problem_;
     qint64 startedPid_ = 0;

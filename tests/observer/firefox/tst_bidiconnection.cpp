@@ -9,8 +9,11 @@
 #include <QJsonDocument>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTimer>
 #include <QWebSocket>
 #include <QWebSocketServer>
+
+#include <memory>
 
 using namespace verbolo::observer;
 
@@ -34,6 +37,8 @@ public:
                 clients.append({s, {}, false});
                 connect(s, &QWebSocket::textMessageReceived, this, [this, index](const QString& text) {
                     clients[index].received.append(QJsonDocument::fromJson(text.toUtf8()).object());
+                    if (endsAtOnce && method(clients[index].received.last()) == QLatin1String("session.end"))
+                        answer(index, QStringLiteral("session.end"), true);
                 });
                 connect(s, &QWebSocket::disconnected, this, [this, index] { clients[index].gone = true; });
             }
@@ -67,6 +72,7 @@ public:
     }
 
     QList<Client> clients;
+    bool endsAtOnce = false;  // answers session.end as it comes
 
 private:
     QWebSocketServer server_;
@@ -79,6 +85,7 @@ class TestBiDiConnection : public QObject {
 private slots:
     void lateSessionIsEnded();
     void lateRefusalOnlyCloses();
+    void closingWaitsForLateSession();
 };
 
 void TestBiDiConnection::lateSessionIsEnded()
@@ -129,6 +136,24 @@ void TestBiDiConnection::lateRefusalOnlyCloses()
     QTRY_VERIFY(browser.clients.at(0).gone);
     QCOMPARE(browser.methods(0), QStringList{"session.new"});
     QCOMPARE(lost.size(), 1);
+}
+
+void TestBiDiConnection::closingWaitsForLateSession()
+{
+    // The program ends right after it gave a session up; the browser makes
+    // that session a moment later, while the connection is being closed.
+    LateBrowser browser;
+    browser.endsAtOnce = true;
+    auto connection = std::make_unique<TBiDiConnection>();
+    connection->SetSessionTimeout(300);
+    QSignalSpy lost(connection.get(), &TBiDiConnection::Lost);
+    connection->Open(browser.url());
+    QVERIFY(lost.wait(5000));
+    QTRY_COMPARE(browser.methods(0), QStringList{"session.new"});
+    QTimer::singleShot(500, &browser, [&] { browser.answer(0, QStringLiteral("session.new"), true); });
+    connection.reset();
+    QCOMPARE(browser.methods(0), QStringList({"session.new", "session.end"}));
+    QTRY_VERIFY(browser.clients.at(0).gone);
 }
 
 QTEST_MAIN(TestBiDiConnection)

@@ -6,6 +6,8 @@
 #include "observer/observerabout.h"
 #include "observer/observerform.h"
 #include "observer/scriptedwindowlist.h"
+#include "observer/tabwindowlist.h"
+#include "observer/watchedbrowser.h"
 #include "observer/traycycler.h"
 #include "common/localservice.h"
 
@@ -112,6 +114,8 @@ private slots:
     void pageTextsArePlainInToolTips();
     void devToolsAddressProblems_data();
     void devToolsAddressProblems();
+    void textsFollowVerbolosLanguage_data();
+    void textsFollowVerbolosLanguage();
 };
 
 void TestObserverForm::startState()
@@ -240,7 +244,7 @@ void TestObserverForm::translateNow_data()
     QTest::addColumn<QString>("status");   // expected status, or empty
     QTest::addColumn<QString>("sentTo");   // expected navigation, or empty
 
-    const QString ready = QString::fromLatin1(TForm1::StartText);
+    const QString ready = ObserverTexts().ready;
     QTest::newRow("site 5") << "http://page.test/a b" << 5 << "French" << "English" << ready
                             << Site5Base + "sl=fr&&hl=en&&u=http://page.test/a b";
     QTest::newRow("site 1, observer form") << "http://page.test/" << 1 << "French" << "English" << ready
@@ -322,7 +326,7 @@ void TestObserverForm::translateInNew_data()
     QTest::addColumn<QString>("status");
     QTest::addColumn<QString>("opened");
 
-    const QString ready = QString::fromLatin1(TForm1::StartText);
+    const QString ready = ObserverTexts().ready;
     QTest::newRow("site 5") << "http://page.test/" << 5 << "French" << "English" << ready
                             << Site5Base + "sl=fr&&hl=en&&u=http://page.test/";
     QTest::newRow("blank page goes too") << "about:blank" << 5 << "French" << "English" << ready
@@ -374,7 +378,7 @@ void TestObserverForm::closeSelected()
     QCOMPARE(fx.list.commands.size(), 1);
     QCOMPARE(fx.list.commands[0].handle, b);
     QCOMPARE(fx.list.commands[0].command, quint16(0xF060));
-    QCOMPARE(fx.status(), QString::fromLatin1(TForm1::StartText));
+    QCOMPARE(fx.status(), ObserverTexts().ready);
     fx.scan();
     QCOMPARE(fx.form->ListView1->rowCount(), 1);
     QCOMPARE(fx.cell(0, 2), QStringLiteral("http://a.test/"));
@@ -630,6 +634,54 @@ void TestObserverForm::devToolsAddressProblems()
     QCOMPARE(form.Label1->text(), expected);
     QCOMPARE(form.ShellWindowObserver1->Active(), why.isEmpty());
     QCOMPARE(form.StartBrowserAction->isEnabled(), why.isEmpty());
+    QVERIFY(fx.messages.isEmpty());
+}
+
+void TestObserverForm::textsFollowVerbolosLanguage_data()
+{
+    QTest::addColumn<QString>("language");  // [Interface] Language
+    QTest::addColumn<bool>("french");
+    QTest::newRow("French") << "French" << true;
+    QTest::newRow("English") << "English" << false;
+    QTest::newRow("not written out") << "German" << false;
+    QTest::newRow("no such language") << "Korean" << false;
+    QTest::newRow("not set") << "" << false;
+}
+
+void TestObserverForm::textsFollowVerbolosLanguage()
+{
+    QFETCH(QString, language);
+    QFETCH(bool, french);
+    const QString interface = language.isEmpty() ? QString() : QStringLiteral("[Interface]\nLanguage=%1\n").arg(language);
+    Fixture fx((interface + QStringLiteral("[Services]\nBrowserDevTools=http://127.0.0.1:9\n")).toUtf8(), nullptr,
+               Fixture::Windows::Browser);
+    TForm1& form = *fx.form;
+    QCOMPARE(form.StatusText().startsWith(QStringLiteral("Prêt.")), french);
+    form.show();
+    const QString noBrowser = french
+        ? QStringLiteral("Aucun navigateur ne répond à l'adresse http://127.0.0.1:9 (BrowserDevTools dans "
+                         "Verbolo.ini). Cliquez sur « Démarrer le navigateur web ».")
+        : NoBrowserAt(QStringLiteral("http://127.0.0.1:9"));
+    QTRY_COMPARE(form.StatusText(), noBrowser);
+    const QString start = french ? QStringLiteral("Démarrer le navigateur web") : QStringLiteral("Start web browser");
+    QCOMPARE(form.StartBrowserButton->text(), start);
+    QCOMPARE(form.StartBrowserAction->text(), start);
+    // The list of either browser names its problems in the same language.
+    const auto* watched = qobject_cast<TWatchedBrowser*>(form.WindowList());
+    QVERIFY(watched);
+    const auto* list = qobject_cast<TTabWindowList*>(watched->Current());
+    QVERIFY(list);
+    QCOMPARE(list->Texts().drivenElsewhere.startsWith(QStringLiteral("Firefox à l'adresse")), french);
+
+    // A setting that names no browser.
+    Fixture unusable((interface + QStringLiteral("[Services]\nBrowserKind=netscape\n")).toUtf8(), nullptr,
+                     Fixture::Windows::Browser);
+    const QString problem = unusable.form->StatusText();
+    QVERIFY2(problem.startsWith(french ? QStringLiteral("BrowserKind dans la section [Services] de Verbolo.ini est "
+                                                        "inutilisable (« netscape »)")
+                                       : QStringLiteral("BrowserKind in the [Services] section of Verbolo.ini "
+                                                        "cannot be used (\"netscape\")")),
+             qPrintable(problem));
     QVERIFY(fx.messages.isEmpty());
 }
 

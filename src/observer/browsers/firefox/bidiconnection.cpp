@@ -1,8 +1,11 @@
 #include "observer/browsers/firefox/bidiconnection.h"
 
+#include <QDeadlineTimer>
 #include <QEventLoop>
 #include <QSignalBlocker>
 #include <QTimer>
+
+#include <algorithm>
 
 namespace verbolo::observer {
 
@@ -23,6 +26,8 @@ public:
         connect(socket_, QOverload<QAbstractSocket::SocketError>::of(&QWebSocket::error), this, &LateSessionEnd::Finish);
         QTimer::singleShot(linger, this, &LateSessionEnd::Finish);
     }
+
+    bool Done() const { return finished_; }
 
 private:
     void Received(const QString& text)
@@ -93,7 +98,8 @@ void TBiDiConnection::MakeSocket()
 void TBiDiConnection::GiveUpSession()
 {
     disconnect(socket_, nullptr, this, nullptr);
-    new LateSessionEnd(socket_, sessionCall_, ++nextId_, Timeout + EndWait);
+    late_.removeAll(nullptr);
+    late_.append(new LateSessionEnd(socket_, sessionCall_, ++nextId_, Timeout + EndWait));
     MakeSocket();
     Drop(false, false, QStringLiteral("no answer within %1 seconds").arg(sessionTimeout_ / 1000.0));
 }
@@ -154,9 +160,31 @@ void TBiDiConnection::Close()
         disconnect(lost);
     }
     state_ = State::Closed;
-    const QSignalBlocker quiet(socket_);
-    socket_->close();
+    {
+        const QSignalBlocker quiet(socket_);
+        socket_->close();
+    }
     pending_.clear();
+    // Sessions given up before may still be made, and then ended, on their
+    // old sockets: the program may be about to end, so give them a moment.
+    late_.removeAll(nullptr);
+    const auto ended = [this] {
+        return std::all_of(late_.cbegin(), late_.cend(), [](const QPointer<QObject>& late) {
+            return !late || static_cast<const LateSessionEnd*>(late.data())->Done();
+        });
+    };
+    if (!ended()) {
+        const QSignalBlocker quiet(this);
+        QEventLoop wait;
+        QDeadlineTimer deadline(EndWait);
+        QTimer tick;
+        connect(&tick, &QTimer::timeout, &wait, [&] {
+            if (ended() || deadline.hasExpired())
+                wait.quit();
+        });
+        tick.start(50);
+        wait.exec(QEventLoop::ExcludeUserInputEvents);
+    }
 }
 
 void TBiDiConnection::Call(const QString& method, const QJsonObject& params, Answer answer, Refusal refused)

@@ -13,6 +13,7 @@
 
 #include <QHash>
 #include <QObject>
+#include <QPointer>
 #include <QUrl>
 #include <QWebSocket>
 #include <functional>
@@ -35,7 +36,8 @@ public:
     // Connects to SOCKET ("ws://host:port/session") and starts a session;
     // Ready or Lost follows.
     void Open(const QUrl& socket);
-    // Ends the session and closes the socket; nothing is reported.
+    // Ends the session and closes the socket, and waits a moment for
+    // sessions given up before to be ended; nothing is reported.
     void Close();
     State Status() const { return state_; }
     // The browser's version as the session reported it.
@@ -77,6 +79,7 @@ private:
     int sessionTimeout_ = Timeout;
     int opened_ = 0;  // counts Open calls
     QString version_;
+    QList<QPointer<QObject>> late_;  // sockets left to end late sessions
 };
 
 } // namespace verbolo::observer

@@ -73,9 +73,7 @@ void TFirefoxWindowList::Connected()
 void TFirefoxWindowList::ConnectionLost(bool nobody, bool inUse, const QString& why)
 {
     titleAsked_.clear();
-    const QString busy = QStringLiteral("Firefox at %1 is driven by another program already: close "
-                                        "that program, or restart Firefox.")
-                             .arg(Address().toString());
+    const QString busy = Texts().drivenElsewhere.arg(Address().toString());
     // Asked again and again while it stays so, the list backs off.
     const bool refusedBefore = inUse && Problem() == busy;
     if (inUse) {
@@ -93,10 +91,12 @@ void TFirefoxWindowList::ConnectionLost(bool nobody, bool inUse, const QString& 
         }
     }
     if (!wanted_.isEmpty() || launchWanted_) {
-        if (inUse)
-            GiveUpWanted(Problem());
-        else if (nobody)
+        // A Firefox this list started is given its whole start time: a new
+        // profile may keep it too busy to make a session at first.
+        if (nobody || (starting_ && !inUse))
             StartBrowser();
+        else if (inUse)
+            GiveUpWanted(Problem());
         else
             GiveUpWanted(QStringLiteral("Firefox at %1 did not answer: %2").arg(Address().toString(), why));
     }

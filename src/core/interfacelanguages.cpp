@@ -1,4 +1,4 @@
-#include "ui/captions/interfacelanguages.h"
+#include "core/interfacelanguages.h"
 
 #include <array>
 
