@@ -151,6 +151,8 @@ int main(int argc, char** argv)
         // The engines follow the settings file from now on.
         LiveTranslator translator(std::make_shared<EngineRouter>(std::move(engines)));
         EngineConfigWatcher watcher(configPath, translator, settings);
+        // A change made while the servers were listing their languages.
+        watcher.reload();
         ServiceServer server(translator);
         for (const auto& [option, ms] : timeLimits)
             (option == &requestTimeOption ? service.http.requestTimeLimitMs : service.http.idleTimeLimitMs) = ms;

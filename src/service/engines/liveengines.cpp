@@ -134,11 +134,16 @@ void EngineConfigWatcher::reload()
     QString error;
     QList<EngineSettings> settings;
     if (!ini.load(m_path, &error) || !ReadEngineSettings(ini, &settings, &error)) {
+        // Said once for each fault, not at every change in the folder.
         const QString why = QStringLiteral("%1: %2").arg(QDir::toNativeSeparators(m_path), error);
-        log(QStringLiteral("%1 The engines in service stay as they are.").arg(why));
-        emit refused(why);
+        if (why != m_refusal) {
+            m_refusal = why;
+            log(QStringLiteral("%1 The engines in service stay as they are.").arg(why));
+            emit refused(why);
+        }
         return;
     }
+    m_refusal.clear();
     if (m_pending && m_pending->settings == settings)
         return;
     // Engines being made for settings the file no longer holds are dropped.

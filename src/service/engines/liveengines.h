@@ -81,7 +81,8 @@ public:
 signals:
     // The engines the file names are in service.
     void taken();
-    // The file was read, but its engines could not be: WHY, in words for the log.
+    // The file was read, but its engines could not be: WHY, in words for
+    // the log. Once for each fault, however often the file is read again.
     void refused(const QString& why);
 
 private:
@@ -96,6 +97,7 @@ private:
     QFileSystemWatcher m_watcher;
     QTimer m_settle;
     std::shared_ptr<Pending> m_pending;
+    QString m_refusal;  // why the file was last refused; empty once it is taken
     int m_listingWaitMs = 5000;
     std::function<void(const QString&)> m_log;
 };

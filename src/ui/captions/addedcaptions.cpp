@@ -147,10 +147,10 @@ constexpr CaptionRow kRows[] = {
 
     // The status line's note on a direction that cannot be translated
     {"PairMissing",
-     {"%1 to %2 cannot be translated here: %3. To add an engine, name an APy or LibreTranslate server in "
-      "VerboloService.ini ([Engines] Order, then Type and Url in its section).",
-      "%1 vers %2 ne peut pas être traduit ici : %3. Pour ajouter un moteur, nommez un serveur APy ou LibreTranslate "
-      "dans VerboloService.ini ([Engines] Order, puis Type et Url dans sa section).",
+     {"%1 to %2 cannot be translated here: %3. To add an engine, add an APy or LibreTranslate server in "
+      "Preference > Translation Engines ...",
+      "%1 vers %2 ne peut pas être traduit ici : %3. Pour ajouter un moteur, ajoutez un serveur APy ou LibreTranslate "
+      "dans Préférences > Moteurs de traduction ...",
       nullptr, nullptr, nullptr, nullptr, nullptr, nullptr}},
     {"PairMissingReason",
      {"no engine translates %1 to %2", "aucun moteur ne traduit de %1 vers %2", nullptr, nullptr, nullptr, nullptr,

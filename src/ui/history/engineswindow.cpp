@@ -62,6 +62,12 @@ void EnginesWindow::applyLanguage(InterfaceLanguageId language)
     fill();
 }
 
+void EnginesWindow::showEvent(QShowEvent* event)
+{
+    servers_->reload();
+    QDialog::showEvent(event);
+}
+
 void EnginesWindow::fill()
 {
     tree_->clear();

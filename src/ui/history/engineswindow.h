@@ -28,6 +28,10 @@ public:
     void fill();
     ServersPanel* servers() const { return servers_; }
 
+protected:
+    // The file may have changed while the window was closed.
+    void showEvent(QShowEvent* event) override;
+
 private:
     ServicePairsWatcher& pairs_;
     QTreeWidget* tree_ = nullptr;

@@ -157,6 +157,32 @@ private slots:
         QTRY_VERIFY(server.expired());
         QCOMPARE(log.size(), 1);
     }
+
+    // A file that stays bad is said once, however often it is read again;
+    // the engines in service stay.
+    void aFaultIsSaidOnce()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("VerboloService.ini"));
+        Write(path, "[Engines]\nOrder=apertium\n");
+        const QList<EngineSettings> settings{EngineSettings{QStringLiteral("apertium"), EngineKind::Apertium, {}, {}}};
+        LiveTranslator translator(std::make_shared<EngineRouter>(CreateSharedEngines(settings)));
+        const std::shared_ptr<EngineRouter> before = translator.router();
+        EngineConfigWatcher watcher(path, translator, settings);
+        QStringList log;
+        watcher.setLog([&log](const QString& line) { log << line; });
+        QSignalSpy refused(&watcher, &EngineConfigWatcher::refused);
+        Write(path, "[Engines]\nOrder=apertium, deepl\n");
+        watcher.reload();
+        watcher.reload();
+        QTest::qWait(500);   // and the change of the file itself
+        QCOMPARE(refused.size(), 1);
+        QCOMPARE(log, QStringList{QStringLiteral("%1: engine \"deepl\": the type \"deepl\" is not one of apertium, "
+                                                 "apy, libretranslate (set Type= in its section [deepl]). The engines "
+                                                 "in service stay as they are.").arg(path)});
+        QCOMPARE(translator.router(), before);
+        QVERIFY(translator.canTranslate(QStringLiteral("fr"), QStringLiteral("en")));
+    }
 };
 
 QTEST_GUILESS_MAIN(TestLiveEngines)

@@ -138,8 +138,8 @@ private slots:
         QCOMPARE(w.targetLanguage(), QStringLiteral("de"));
         QCOMPARE(w.StatusText(),
                  QStringLiteral("French to German cannot be translated here: no engine translates English to German. "
-                                "To add an engine, name an APy or LibreTranslate server in VerboloService.ini "
-                                "([Engines] Order, then Type and Url in its section)."));
+                                "To add an engine, add an APy or LibreTranslate server in "
+                                "Preference > Translation Engines ..."));
 
         // The service gains English to German: the list follows.
         peer.list = PairsPeer::List({"fr>en", "en>fr", "fr>es", "es>fr"});
