@@ -7,9 +7,9 @@
 // Open (the progress box, the pane not drawn meanwhile); so does the text
 // file, as a second line. A stricter pair follows without a window: the
 // same loads into a bare text document, against setting its plain text.
-// Large documents (from 16 MB) are also opened and cancelled a second into
-// the load, to give the time from Cancel until the window is back and
-// whether the pane kept what it held. Each load runs in a process of its
+// Large documents (from 16 MB) are also opened and cancelled as soon as the
+// progress box shows, to give the time from Cancel until the window is back
+// and whether the pane kept what it held. Each load runs in a process of its
 // own, the kinds taking turns, and the medians are compared.
 //
 //   bench_rtf [runs [SIZE ...]]  both documents, RUNS loads of each kind
@@ -183,8 +183,7 @@ int LoadIntoDocument(const QString& kind, const QString& path)
 // One load into the source pane of a shown main window, until the pane has
 // painted: "pane-set" sets the file's text, decoded beforehand, as the
 // pane's plain text; "pane-open" opens the file as the user's Open does;
-// "pane-cancel" opens it and presses Cancel in the progress box a second
-// into the load.
+// "pane-cancel" opens it and presses Cancel in the progress box.
 int LoadIntoPane(const QString& kind, const QString& path)
 {
     QTemporaryDir dir;
@@ -209,19 +208,27 @@ int LoadIntoPane(const QString& kind, const QString& path)
     }
     QCoreApplication::processEvents();
 
-    QElapsedTimer cancelled;
-    if (kind == QLatin1String("pane-cancel"))
-        QTimer::singleShot(1000, &window, [&window, &cancelled] {
-            if (auto* box = window.findChild<QProgressDialog*>(QStringLiteral("OpenProgress"))) {
+    // Cancel is pressed as soon as the progress box shows (it shows after a
+    // while), half a second into the load at the earliest.
+    QElapsedTimer cancelled, sinceStart;
+    QTimer canceller;
+    if (kind == QLatin1String("pane-cancel")) {
+        canceller.setInterval(20);
+        QObject::connect(&canceller, &QTimer::timeout, [&] {
+            auto* box = window.findChild<QProgressDialog*>(QStringLiteral("OpenProgress"));
+            if (box && box->isVisible() && sinceStart.elapsed() >= 500 && !cancelled.isValid()) {
                 cancelled.start();
                 box->cancel();
             }
         });
+        canceller.start();
+    }
     const qint64 before = ResetPeak();
     LoopWatch watch;
     watch.start();
     QElapsedTimer timer;
     timer.start();
+    sinceStart.start();
     if (kind == QLatin1String("pane-set"))
         pane->setPlainText(text);
     else
@@ -357,7 +364,7 @@ int main(int argc, char** argv)
                 {"parse", "read RTF, no document", rtf, 3},
             };
             if (large)
-                loads.push_back({"pane-cancel", "open RTF, Cancel after 1 s", rtf, 0});
+                loads.push_back({"pane-cancel", "open RTF, Cancel in the box", rtf, 0});
             // The large ones once each by default: a load of 200 MB takes long.
             const int n = defaults && large ? 1 : runs;
             std::vector<std::vector<Sample>> samples(loads.size());
@@ -382,8 +389,11 @@ int main(int argc, char** argv)
                     bool kept = true;
                     for (const Sample& x : samples[k])
                         kept = kept && x.kept;
-                    std::printf("   back %.0f ms after Cancel, the pane %s", median(k, &Sample::cancelMs),
-                                kept ? "as before" : "CHANGED");
+                    if (median(k, &Sample::cancelMs) > 0)
+                        std::printf("   back %.0f ms after Cancel, the pane %s", median(k, &Sample::cancelMs),
+                                    kept ? "as before" : "CHANGED");
+                    else
+                        std::printf("   (the load ended before Cancel could be pressed)");
                 }
                 std::printf("\n");
                 if (k == 1 && !large)

@@ -17,6 +17,9 @@
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QPrinter>
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
 #include <QProgressDialog>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -218,7 +221,17 @@ bool PaneEditor::openSourceFile(const QString& path)
 {
     QByteArray bytes;
     QString error;
-    if (!ReadDocumentFile(path, &bytes, &error)) {
+    // A large file reads for a while: the window repaints and timers run
+    // meanwhile (input waits until the load's box is there).
+    QElapsedTimer sinceTurn;
+    sinceTurn.start();
+    const auto turn = [&sinceTurn] {
+        if (sinceTurn.elapsed() >= kOpenTurnMs) {
+            QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+            sinceTurn.restart();
+        }
+    };
+    if (!ReadDocumentFile(path, &bytes, &error, turn)) {
         ShowError(window_, error);
         return false;
     }
@@ -239,10 +252,21 @@ bool PaneEditor::loadIntoSource(const QByteArray& bytes)
     progress.setWindowModality(Qt::WindowModal);
     progress.setMinimumDuration(kOpenProgressDelayMs);
     progress.setAutoReset(false);
+    // The box, once shown, lets events through at each step (it is modal to
+    // the window). Before it shows, the window still repaints and timers
+    // run at least every kOpenTurnMs; input waits until the box is there.
+    QElapsedTimer sinceTurn;
+    sinceTurn.start();
     LoadMonitor monitor;
-    monitor.progress = [&progress](qint64 done, qint64 total) {
+    monitor.progress = [&progress, &sinceTurn](qint64 done, qint64 total) {
         progress.setMaximum(int(total));
         progress.setValue(int(done));
+        if (progress.isVisible()) {
+            sinceTurn.restart();
+        } else if (sinceTurn.elapsed() >= kOpenTurnMs) {
+            QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+            sinceTurn.restart();
+        }
     };
     monitor.cancelled = [&progress] { return progress.wasCanceled(); };
     // The pane lays nothing out until the document is in and its cursor at

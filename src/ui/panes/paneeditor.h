@@ -119,6 +119,9 @@ protected:
 
     // How long opening a document runs before its progress box shows.
     static constexpr int kOpenProgressDelayMs = 400;
+    // How long opening a document goes on at most without letting events
+    // through (repaints and timers; input only once the box shows).
+    static constexpr int kOpenTurnMs = 50;
 
 private:
     // Reads BYTES into the source pane with a progress box that can cancel

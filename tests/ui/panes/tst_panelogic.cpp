@@ -116,6 +116,7 @@ class TestPaneLogic : public QObject {
 private slots:
     void plainTextUsesCrLf();
     void writesAndReplacesFilesSafely();
+    void largeFileReadsInPieces();
     void failedSaveKeepsTheOldFile_data();
     void failedSaveKeepsTheOldFile();
     void dialogFiltersIgnoreCase_data();
@@ -164,6 +165,34 @@ void TestPaneLogic::writesAndReplacesFilesSafely()
     QVERIFY2(error.startsWith("Cannot open \"" + dir.filePath("absent.txt") + "\" for reading."), qPrintable(error));
     QVERIFY(!ReadDocumentFile(dir.path(), &bytes, &error));
     QVERIFY2(error.contains(dir.path()), qPrintable(error));
+}
+
+// A large file comes in whole, read in pieces with a call between them (the
+// window lets events through there); a small one in one read.
+void TestPaneLogic::largeFileReadsInPieces()
+{
+    QTemporaryDir dir;
+    QByteArray content;
+    for (int i = 0; content.size() < 9 * 1024 * 1024 + 7; ++i)
+        content += QByteArray::number(i) + ' ';
+    const QString path = dir.filePath("large.txt");
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly) && f.write(content) == content.size());
+    f.close();
+    int calls = 0;
+    QByteArray bytes;
+    QString error;
+    QVERIFY(ReadDocumentFile(path, &bytes, &error, [&calls] { ++calls; }));
+    QVERIFY(bytes == content);
+    QCOMPARE(calls, 3);
+    calls = 0;
+    const QString small = dir.filePath("small.txt");
+    QFile g(small);
+    QVERIFY(g.open(QIODevice::WriteOnly) && g.write("abc") == 3);
+    g.close();
+    QVERIFY(ReadDocumentFile(small, &bytes, &error, [&calls] { ++calls; }));
+    QCOMPARE(bytes, QByteArray("abc"));
+    QCOMPARE(calls, 0);
 }
 
 // Saving a long translation over a document, where the save cannot be
