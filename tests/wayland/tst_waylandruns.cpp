@@ -1,15 +1,20 @@
 // Verbolo, the Observer and Runeview on Wayland: each starts under a headless
 // Weston, opens its window there through the Wayland protocol and draws it;
-// Verbolo translates through its bus door, Runeview's page draws, and the
-// Observer watches a real Firefox.
+// Verbolo translates through its bus door, Runeview's page draws, the
+// Observer watches a real Firefox, and its about box opens over its window
+// and closes, worked through the accessibility bus as a screen reader works
+// it (the headless compositor has no pointer or keyboard).
 
 #include "firefoxpeer.h"
 #include "privatebus.h"
 #include "soappeer.h"
 #include "westonpeer.h"
 
+#include <QDBusArgument>
 #include <QDBusConnection>
 #include <QDBusMessage>
+#include <QDBusObjectPath>
+#include <QDBusVariant>
 #include <QDBusPendingReply>
 #include <QFile>
 #include <QRegularExpression>
@@ -92,6 +97,78 @@ int newWhitePixels(const QImage& before, const QImage& after)
     return count;
 }
 
+// The accessible objects of the programs on an accessibility bus, found by
+// their names and pressed as a screen reader presses them.
+class AccessibilityBus {
+public:
+    explicit AccessibilityBus(const QDBusConnection& bus) : bus_(bus) {}
+
+    struct Node {
+        QString service;
+        QString path;
+    };
+
+    // The first object named NAME, looked for breadth first through every
+    // program's tree; an empty service when there is none.
+    Node find(const QString& name) const
+    {
+        QList<Node> queue = children({QStringLiteral("org.a11y.atspi.Registry"), QString::fromLatin1(RootPath)});
+        for (int seen = 0; !queue.isEmpty() && seen < 2000; ++seen) {
+            const Node node = queue.takeFirst();
+            if (this->name(node) == name)
+                return node;
+            queue << children(node);
+        }
+        return {};
+    }
+    bool press(const Node& node) const
+    {
+        QDBusMessage call = QDBusMessage::createMethodCall(node.service, node.path,
+                                                           QStringLiteral("org.a11y.atspi.Action"),
+                                                           QStringLiteral("DoAction"));
+        call << 0;
+        const QDBusMessage reply = bus_.call(call, QDBus::Block, 5000);
+        return reply.type() == QDBusMessage::ReplyMessage && reply.arguments().value(0).toBool();
+    }
+
+private:
+    static constexpr char RootPath[] = "/org/a11y/atspi/accessible/root";
+
+    QString name(const Node& node) const
+    {
+        QDBusMessage call = QDBusMessage::createMethodCall(node.service, node.path,
+                                                           QStringLiteral("org.freedesktop.DBus.Properties"),
+                                                           QStringLiteral("Get"));
+        call << QStringLiteral("org.a11y.atspi.Accessible") << QStringLiteral("Name");
+        const QDBusMessage reply = bus_.call(call, QDBus::Block, 2000);
+        return reply.arguments().value(0).value<QDBusVariant>().variant().toString();
+    }
+    QList<Node> children(const Node& node) const
+    {
+        const QDBusMessage reply = bus_.call(
+            QDBusMessage::createMethodCall(node.service, node.path, QStringLiteral("org.a11y.atspi.Accessible"),
+                                           QStringLiteral("GetChildren")),
+            QDBus::Block, 2000);
+        QList<Node> out;
+        if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty())
+            return out;
+        const QDBusArgument list = reply.arguments().first().value<QDBusArgument>();
+        list.beginArray();
+        while (!list.atEnd()) {
+            QString service;
+            QDBusObjectPath path;
+            list.beginStructure();
+            list >> service >> path;
+            list.endStructure();
+            out.append({service, path.path()});
+        }
+        list.endArray();
+        return out;
+    }
+
+    QDBusConnection bus_;
+};
+
 } // namespace
 
 class TestWaylandRuns : public QObject {
@@ -101,6 +178,7 @@ private slots:
     void verboloTranslates();
     void runeviewDrawsItsPage();
     void observerWatchesFirefox();
+    void observerAboutBoxOpensAndCloses();
 
 private:
     // The picture before a program starts, and a wait until it has drawn.
@@ -220,6 +298,65 @@ void TestWaylandRuns::observerWatchesFirefox()
     QCOMPARE(observer->process.exitStatus(), QProcess::NormalExit);
     // The browser may take a moment to end the session the Observer closed.
     WAIT_FOR(firefox.holdSession());
+}
+
+void TestWaylandRuns::observerAboutBoxOpensAndCloses()
+{
+    const QString launcher = QStringLiteral("/usr/libexec/at-spi-bus-launcher");
+    if (!QFile::exists(launcher))
+        QSKIP("Debian's at-spi2-core package is not installed");
+    QTemporaryDir config;
+    QFile ini(config.filePath(QStringLiteral("Verbolo.ini")));
+    QVERIFY(ini.open(QIODevice::WriteOnly));
+    ini.write("[Services]\nBrowserDevTools=127.0.0.1:9\n");
+    ini.close();
+    QProcessEnvironment env = weston_.env();
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), config.path());
+    env.insert(QStringLiteral("HOME"), home_.path());
+    // The accessibility bus comes with the session bus, its socket in the
+    // compositor's runtime folder.
+    PrivateBus bus;
+    bus.addService(QStringLiteral("org.a11y.Bus"), {launcher, QStringLiteral("--launch-immediately")});
+    QVERIFY2(bus.start(env), qPrintable(bus.error()));
+    env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), bus.address());
+    env.insert(QStringLiteral("QT_LINUX_ACCESSIBILITY_ALWAYS_ON"), QStringLiteral("1"));
+
+    Program observer(QStringLiteral("Observer"), env);
+    static const QRegularExpression mainWindow(
+        QStringLiteral("xdg_toplevel@(\\d+)\\.set_title\\(\"Pagewatch  for Verbolo  V3.00\"\\)"));
+    WAIT_FOR(mainWindow.match(QString::fromUtf8(observer.log)).hasMatch());
+    WAIT_FOR(observer.committedBuffer());
+    const QString window = mainWindow.match(QString::fromUtf8(observer.log)).captured(1);
+
+    QDBusConnection session = QDBusConnection::connectToBus(bus.address(), QStringLiteral("wayland-a11y-session"));
+    QDBusMessage ask = QDBusMessage::createMethodCall(QStringLiteral("org.a11y.Bus"), QStringLiteral("/org/a11y/bus"),
+                                                      QStringLiteral("org.a11y.Bus"), QStringLiteral("GetAddress"));
+    const QDBusMessage address = session.call(ask, QDBus::Block, 10000);
+    QVERIFY2(address.type() == QDBusMessage::ReplyMessage, qPrintable(address.errorMessage()));
+    const AccessibilityBus a11y(QDBusConnection::connectToBus(address.arguments().value(0).toString(),
+                                                              QStringLiteral("wayland-a11y")));
+    AccessibilityBus::Node about;
+    WAIT_FOR(!(about = a11y.find(QStringLiteral("About le program"))).service.isEmpty());
+
+    // Pressed, the button opens the box as a window of the Observer's
+    // window (placing it is the compositor's), and the box draws.
+    const QImage before = weston_.screenshot();
+    QVERIFY(a11y.press(about));
+    const QRegularExpression child(QStringLiteral("xdg_toplevel@(\\d+)\\.set_parent\\(xdg_toplevel@%1\\)").arg(window));
+    WAIT_FOR(child.match(QString::fromUtf8(observer.log)).hasMatch());
+    const QString box = child.match(QString::fromUtf8(observer.log)).captured(1);
+    QVERIFY(observer.log.contains(QStringLiteral("xdg_toplevel@%1.set_title(\"About\")").arg(box).toUtf8()));
+    QVERIFY(drewOver(before, 20000));
+
+    // Its OK button closes it; the Observer's window stays.
+    AccessibilityBus::Node ok;
+    WAIT_FOR(!(ok = a11y.find(QStringLiteral("OK"))).service.isEmpty());
+    QVERIFY(a11y.press(ok));
+    WAIT_FOR(observer.log.contains(QStringLiteral("xdg_toplevel@%1.destroy()").arg(box).toUtf8()));
+    QVERIFY(!observer.log.contains(QStringLiteral("xdg_toplevel@%1.destroy()").arg(window).toUtf8()));
+    QCOMPARE(observer.process.state(), QProcess::Running);
+    QDBusConnection::disconnectFromBus(QStringLiteral("wayland-a11y"));
+    QDBusConnection::disconnectFromBus(QStringLiteral("wayland-a11y-session"));
 }
 
 QTEST_GUILESS_MAIN(TestWaylandRuns)
