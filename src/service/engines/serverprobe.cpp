@@ -91,12 +91,19 @@ bool ServerProbe::failed(QNetworkReply* reply, ProbeResult* result) const
     return true;
 }
 
-void ServerProbe::listed(QNetworkReply* reply)
+bool ServerProbe::take(QNetworkReply* reply)
 {
     reply->deleteLater();
     if (reply != m_reply)
-        return;
+        return false;
     m_reply = nullptr;
+    return true;
+}
+
+void ServerProbe::listed(QNetworkReply* reply)
+{
+    if (!take(reply))
+        return;
     ProbeResult result;
     if (failed(reply, &result)) {
         finish(result);
@@ -145,10 +152,8 @@ void ServerProbe::listed(QNetworkReply* reply)
 
 void ServerProbe::translated(QNetworkReply* reply)
 {
-    reply->deleteLater();
-    if (reply != m_reply)
+    if (!take(reply))
         return;
-    m_reply = nullptr;
     ProbeResult result;
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     const QByteArray body = reply->read(MaxAnswerBytes);

@@ -55,6 +55,8 @@ signals:
 
 private:
     void get(const QUrl& url);
+    // Whether REPLY is the answer awaited (it is deleted later either way).
+    bool take(QNetworkReply* reply);
     void listed(QNetworkReply* reply);
     void translated(QNetworkReply* reply);
     // The failure of a reply that is not a good answer, or false when it is one.

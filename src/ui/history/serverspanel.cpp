@@ -207,23 +207,23 @@ void ServersPanel::test(EngineKind kind, const QUrl& url, const QString& apiKey)
     probe_.probe(kind, url, apiKey);
 }
 
-QUrl ServersPanel::typedUrl() const
+QUrl ServersPanel::typedUrl()
 {
     // An address typed without its scheme is an http address.
     const QString typed = address_->text().trimmed();
     const QUrl url(typed.contains(QLatin1String("://")) ? typed : QStringLiteral("http://") + typed, QUrl::StrictMode);
-    if (!url.isValid() || (url.scheme() != u"http" && url.scheme() != u"https") || url.host().isEmpty())
+    if (!url.isValid() || (url.scheme() != u"http" && url.scheme() != u"https") || url.host().isEmpty()) {
+        say(text("ServerBadAddress"));
         return {};
+    }
     return url;
 }
 
 void ServersPanel::testNew()
 {
     const QUrl url = typedUrl();
-    if (url.isEmpty()) {
-        say(text("ServerBadAddress"));
+    if (url.isEmpty())
         return;
-    }
     const auto kind = EngineKind(kind_->currentData().toInt());
     test(kind, url, kind == EngineKind::LibreTranslate ? key_->text().trimmed() : QString());
 }
@@ -292,10 +292,8 @@ bool ServersPanel::save(IniFile& ini, bool holdsKey)
 void ServersPanel::addServer()
 {
     const QUrl url = typedUrl();
-    if (url.isEmpty()) {
-        say(text("ServerBadAddress"));
+    if (url.isEmpty())
         return;
-    }
     IniFile ini;
     QString error;
     if (!ini.load(configPath_, &error)) {

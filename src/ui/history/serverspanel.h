@@ -40,8 +40,9 @@ signals:
 private:
     void addServer();
     void removeServer();
-    // The address typed, or an empty one when it is no http or https address.
-    QUrl typedUrl() const;
+    // The address typed; an empty one, and a message that says so, when it
+    // is no http or https address.
+    QUrl typedUrl();
     void testNew();
     void testSelected();
     void test(service::EngineKind kind, const QUrl& url, const QString& apiKey);
