@@ -166,14 +166,17 @@ int main(int argc, char** argv)
         // Verbolo starts with French to English: where the local engine takes
         // that direction, its chains are started now, so that the first text
         // does not wait for them.
-        const std::shared_ptr<EngineRouter> router = translator.router();
-        const EngineRoute warm = router->route(QStringLiteral("fr"), QStringLiteral("en"));
-        if (local && warm.ok() && router->engines()[size_t(warm.engine)].get() == local) {
-            local->translate({warm.languages, QStringLiteral("Bonjour."), TextFormat::Plain, nullptr},
-                             [](TranslationResult r) {
-                if (!r.ok())
-                    std::fprintf(stderr, "VerboloService: %s\n", qPrintable(r.error));
-            });
+        // The router is let go of at once, so that engines the file drops
+        // later are not held here.
+        if (const std::shared_ptr<EngineRouter> router = translator.router(); local) {
+            const EngineRoute warm = router->route(QStringLiteral("fr"), QStringLiteral("en"));
+            if (warm.ok() && router->engines()[size_t(warm.engine)].get() == local) {
+                router->translate(QStringLiteral("fr"), QStringLiteral("en"), QStringLiteral("Bonjour."),
+                                  TextFormat::Plain, nullptr, [](TranslationResult r) {
+                    if (!r.ok())
+                        std::fprintf(stderr, "VerboloService: %s\n", qPrintable(r.error));
+                });
+            }
         }
         status = app.exec();
         std::fprintf(stderr, "VerboloService: stopping\n");
