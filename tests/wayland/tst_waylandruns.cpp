@@ -1,9 +1,10 @@
 // Verbolo, the Observer and Runeview on Wayland: each starts under a headless
 // Weston, opens its window there through the Wayland protocol and draws it;
 // Verbolo translates through its bus door, Runeview's page draws, the
-// Observer watches a real Firefox, and its about box opens over its window
-// and closes, worked through the accessibility bus as a screen reader works
-// it (the headless compositor has no pointer or keyboard).
+// Observer watches a real Firefox; Verbolo's menu and the Observer's about
+// box open over their windows and close, worked through the accessibility
+// bus as a screen reader works them (the headless compositor has no pointer
+// or keyboard).
 
 #include "firefoxpeer.h"
 #include "privatebus.h"
@@ -101,7 +102,39 @@ int newWhitePixels(const QImage& before, const QImage& after)
 // their names and pressed as a screen reader presses them.
 class AccessibilityBus {
 public:
+    static constexpr char Launcher[] = "/usr/libexec/at-spi-bus-launcher";
+
     explicit AccessibilityBus(const QDBusConnection& bus) : bus_(bus) {}
+
+    // Starts BUS, a session bus whose accessibility bus comes on demand (its
+    // socket in the runtime folder of ENV), and has the programs started with
+    // ENV speak on it.
+    static bool start(PrivateBus& bus, QProcessEnvironment& env)
+    {
+        bus.addService(QStringLiteral("org.a11y.Bus"),
+                       {QString::fromLatin1(Launcher), QStringLiteral("--launch-immediately")});
+        if (!bus.start(env))
+            return false;
+        env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), bus.address());
+        env.insert(QStringLiteral("QT_LINUX_ACCESSIBILITY_ALWAYS_ON"), QStringLiteral("1"));
+        return true;
+    }
+
+    // The accessibility bus that comes with the session bus at SESSION;
+    // ERROR says why there is none.
+    static AccessibilityBus of(const QString& session, QString* error)
+    {
+        // Named after the bus, so that a test that failed half way leaves
+        // the next one a connection of its own.
+        QDBusConnection sessionBus = QDBusConnection::connectToBus(session, QStringLiteral("a11y-session ") + session);
+        QDBusMessage ask = QDBusMessage::createMethodCall(QStringLiteral("org.a11y.Bus"), QStringLiteral("/org/a11y/bus"),
+                                                          QStringLiteral("org.a11y.Bus"), QStringLiteral("GetAddress"));
+        const QDBusMessage address = sessionBus.call(ask, QDBus::Block, 10000);
+        if (address.type() != QDBusMessage::ReplyMessage)
+            *error = address.errorMessage();
+        const QString a11y = address.arguments().value(0).toString();
+        return AccessibilityBus(QDBusConnection::connectToBus(a11y, QStringLiteral("a11y ") + a11y));
+    }
 
     struct Node {
         QString service;
@@ -179,6 +212,7 @@ private slots:
     void runeviewDrawsItsPage();
     void observerWatchesFirefox();
     void observerAboutBoxOpensAndCloses();
+    void verboloMenuOpens();
 
 private:
     // The picture before a program starts, and a wait until it has drawn.
@@ -302,8 +336,7 @@ void TestWaylandRuns::observerWatchesFirefox()
 
 void TestWaylandRuns::observerAboutBoxOpensAndCloses()
 {
-    const QString launcher = QStringLiteral("/usr/libexec/at-spi-bus-launcher");
-    if (!QFile::exists(launcher))
+    if (!QFile::exists(QString::fromLatin1(AccessibilityBus::Launcher)))
         QSKIP("Debian's at-spi2-core package is not installed");
     QTemporaryDir config;
     QFile ini(config.filePath(QStringLiteral("Verbolo.ini")));
@@ -313,13 +346,8 @@ void TestWaylandRuns::observerAboutBoxOpensAndCloses()
     QProcessEnvironment env = weston_.env();
     env.insert(QStringLiteral("XDG_CONFIG_HOME"), config.path());
     env.insert(QStringLiteral("HOME"), home_.path());
-    // The accessibility bus comes with the session bus, its socket in the
-    // compositor's runtime folder.
-    PrivateBus bus;
-    bus.addService(QStringLiteral("org.a11y.Bus"), {launcher, QStringLiteral("--launch-immediately")});
-    QVERIFY2(bus.start(env), qPrintable(bus.error()));
-    env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), bus.address());
-    env.insert(QStringLiteral("QT_LINUX_ACCESSIBILITY_ALWAYS_ON"), QStringLiteral("1"));
+        PrivateBus bus;
+    QVERIFY2(AccessibilityBus::start(bus, env), qPrintable(bus.error()));
 
     Program observer(QStringLiteral("Observer"), env);
     static const QRegularExpression mainWindow(
@@ -328,13 +356,9 @@ void TestWaylandRuns::observerAboutBoxOpensAndCloses()
     WAIT_FOR(observer.committedBuffer());
     const QString window = mainWindow.match(QString::fromUtf8(observer.log)).captured(1);
 
-    QDBusConnection session = QDBusConnection::connectToBus(bus.address(), QStringLiteral("wayland-a11y-session"));
-    QDBusMessage ask = QDBusMessage::createMethodCall(QStringLiteral("org.a11y.Bus"), QStringLiteral("/org/a11y/bus"),
-                                                      QStringLiteral("org.a11y.Bus"), QStringLiteral("GetAddress"));
-    const QDBusMessage address = session.call(ask, QDBus::Block, 10000);
-    QVERIFY2(address.type() == QDBusMessage::ReplyMessage, qPrintable(address.errorMessage()));
-    const AccessibilityBus a11y(QDBusConnection::connectToBus(address.arguments().value(0).toString(),
-                                                              QStringLiteral("wayland-a11y")));
+    QString error;
+    const AccessibilityBus a11y(AccessibilityBus::of(bus.address(), &error));
+    QVERIFY2(error.isEmpty(), qPrintable(error));
     AccessibilityBus::Node about;
     WAIT_FOR(!(about = a11y.find(QStringLiteral("About le program"))).service.isEmpty());
 
@@ -355,8 +379,61 @@ void TestWaylandRuns::observerAboutBoxOpensAndCloses()
     WAIT_FOR(observer.log.contains(QStringLiteral("xdg_toplevel@%1.destroy()").arg(box).toUtf8()));
     QVERIFY(!observer.log.contains(QStringLiteral("xdg_toplevel@%1.destroy()").arg(window).toUtf8()));
     QCOMPARE(observer.process.state(), QProcess::Running);
-    QDBusConnection::disconnectFromBus(QStringLiteral("wayland-a11y"));
-    QDBusConnection::disconnectFromBus(QStringLiteral("wayland-a11y-session"));
+}
+
+void TestWaylandRuns::verboloMenuOpens()
+{
+    if (!QFile::exists(QString::fromLatin1(AccessibilityBus::Launcher)))
+        QSKIP("Debian's at-spi2-core package is not installed");
+    QTemporaryDir config;
+    QProcessEnvironment env = weston_.env();
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), config.path());
+    env.insert(QStringLiteral("HOME"), home_.path());
+    PrivateBus bus;
+    QVERIFY2(AccessibilityBus::start(bus, env), qPrintable(bus.error()));
+
+    Program verbolo(QStringLiteral("Verbolo"), env);
+    WAIT_FOR(verbolo.titles().join(QLatin1Char('|')).contains(QStringLiteral("Verbolo 3")));
+    WAIT_FOR(verbolo.committedBuffer());
+    QString error;
+    const AccessibilityBus a11y(AccessibilityBus::of(bus.address(), &error));
+    QVERIFY2(error.isEmpty(), qPrintable(error));
+    static const QRegularExpression mainWindow(
+        QStringLiteral("xdg_toplevel@(\\d+)\\.set_title\\(\"Verbolo 3.20\"\\)"));
+    const QString window = mainWindow.match(QString::fromUtf8(verbolo.log)).captured(1);
+    QVERIFY(!window.isEmpty());
+    const QString surface =
+        QRegularExpression(QStringLiteral("xdg_surface@(\\d+)\\.get_toplevel\\(new id xdg_toplevel@%1\\)").arg(window))
+            .match(QString::fromUtf8(verbolo.log))
+            .captured(1);
+    QVERIFY(!surface.isEmpty());
+    AccessibilityBus::Node file;
+    WAIT_FOR(!(file = a11y.find(QStringLiteral("File"))).service.isEmpty());
+
+    // Pressed, the menu bar's entry opens its menu over the window, drawn.
+    // (Without a seat there is no input serial to make it an xdg_popup: the
+    // toolkit then makes the menu a window of the main window, which the
+    // compositor places.)
+    const QImage before = weston_.screenshot();
+    QVERIFY(a11y.press(file));
+    const QRegularExpression menu(
+        QStringLiteral("xdg_toplevel@(\\d+)\\.set_parent\\(xdg_toplevel@%1\\)|get_popup\\(new id xdg_popup@(\\d+), xdg_surface@%2,")
+            .arg(window, surface));
+    WAIT_FOR(menu.match(QString::fromUtf8(verbolo.log)).hasMatch());
+    const QRegularExpressionMatch opened = menu.match(QString::fromUtf8(verbolo.log));
+    const QString shown = opened.captured(1).isEmpty() ? QStringLiteral("xdg_popup@") + opened.captured(2)
+                                                       : QStringLiteral("xdg_toplevel@") + opened.captured(1);
+    QVERIFY(drewOver(before, 5000));
+    // Its entries are there to be read.
+    WAIT_FOR(!a11y.find(QStringLiteral("Exit")).service.isEmpty());
+
+    // Pressed again, the entry closes its menu; the window stays.
+    const QImage open = weston_.screenshot();
+    QVERIFY(a11y.press(file));
+    WAIT_FOR(verbolo.log.contains((shown + QStringLiteral(".destroy()")).toUtf8()));
+    QVERIFY(drewOver(open, 5000));
+    QVERIFY(!verbolo.log.contains(QStringLiteral("xdg_toplevel@%1.destroy()").arg(window).toUtf8()));
+    QCOMPARE(verbolo.process.state(), QProcess::Running);
 }
 
 QTEST_GUILESS_MAIN(TestWaylandRuns)
