@@ -19,7 +19,13 @@ DesktopIntegration::DesktopIntegration(DesktopHost& host, const DesktopSettings&
 {
 }
 
-DesktopIntegration::~DesktopIntegration() = default;
+DesktopIntegration::~DesktopIntegration()
+{
+    // The shortcut lets its keys go as it ends and says so; the tray that
+    // would show it ends first, so nobody listens any more.
+    if (shortcut_)
+        QObject::disconnect(shortcut_.get(), nullptr, nullptr, nullptr);
+}
 
 bool DesktopIntegration::registerBus()
 {
