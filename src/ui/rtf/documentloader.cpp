@@ -59,6 +59,10 @@ namespace {
 class Reporter {
 public:
     static constexpr qint64 kTotal = 1000;
+    // Where reading and writing end: the last two steps are the end of the
+    // document's edit and the layout taking the document, each of which
+    // takes a while for a large one.
+    static constexpr qint64 kWritten = kTotal - 2;
 
     explicit Reporter(const LoadMonitor& monitor) : monitor_(monitor) {}
 
@@ -89,7 +93,7 @@ bool InsertPlainText(QTextCursor& cursor, const QString& text, Reporter& reporte
             --n;   // keep a pair together
         cursor.insertText(QString::fromRawData(text.constData() + from, n), format);
         from += n;
-        if (!reporter.at(Reporter::kTotal / 2 + (Reporter::kTotal / 2) * from / text.size()))
+        if (!reporter.at(Reporter::kTotal / 2 + (Reporter::kWritten - Reporter::kTotal / 2) * from / text.size()))
             return false;
     }
     return true;
@@ -170,7 +174,7 @@ DocumentKind ReplaceDocumentContent(QTextDocument* doc, const QByteArray& bytes,
                 return true;
             },
             [&reporter](qsizetype at, qsizetype total) {
-                return reporter.at(total > 0 ? Reporter::kTotal * at / total : Reporter::kTotal);
+                return reporter.at(total > 0 ? Reporter::kWritten * at / total : Reporter::kWritten);
             });
         writer.finish();
         done = read == RtfReadResult::Read;
@@ -187,6 +191,8 @@ DocumentKind ReplaceDocumentContent(QTextDocument* doc, const QByteArray& bytes,
     cursor.endEditBlock();
     if (!record)
         doc->setUndoRedoEnabled(undo);
+    if (done)
+        reporter.at(Reporter::kWritten + 1);   // too late to stop
     layoutPause.reset();
     if (!done) {
         doc->setModified(wasModified);
