@@ -137,9 +137,19 @@ void KeepLayoutsOfLongParagraphs(QTextDocument* document, int from, int length)
     if (length < kLongParagraph && block.length() < kLongParagraph)
         return;
     KeptLayouts* kept = KeptLayouts::of(document);
-    for (; block.isValid() && block.position() <= from + length; block = block.next())
-        if (block.length() >= kLongParagraph)
-            kept->keep(block);
+    // A paragraph of kLongParagraph characters or more that the change
+    // touches holds one of the positions FROM, FROM + kLongParagraph, ...
+    // or the change's end: looking at the paragraphs there finds them all
+    // without visiting each of the million paragraphs a large document
+    // may bring.
+    const qint64 end = qint64(from) + length;
+    for (qint64 at = from;; at += kLongParagraph) {
+        const QTextBlock b = at < end ? document->findBlock(int(at)) : document->findBlock(int(end));
+        if (b.length() >= kLongParagraph)
+            kept->keep(b);
+        if (at >= end)
+            break;
+    }
 }
 
 void KeepLayoutOfLongLastParagraph(QTextEdit* pane, QStringView appended)

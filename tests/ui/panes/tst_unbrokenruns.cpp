@@ -146,6 +146,9 @@ void TstUnbrokenRuns::longParagraphsKeepTheirLayoutWithinTheBudget_data()
     const int half = int(kKeptLayoutBudget / 2);
     QTest::newRow("short") << QList<int>{100, kLongParagraph - 2} << QList<bool>{false, false};
     QTest::newRow("long") << QList<int>{kLongParagraph - 1, 5} << QList<bool>{true, false};
+    // Wherever they start among short ones, and last in the change.
+    QTest::newRow("among short ones") << QList<int>{0, kLongParagraph - 1, 10, 0, 7, kLongParagraph - 1}
+                                      << QList<bool>{false, true, false, false, false, true};
     QTest::newRow("within the budget") << QList<int>{half - 1, 7, half - 1} << QList<bool>{true, false, true};
     // A paragraph's length counts its end.
     QTest::newRow("budget spent") << QList<int>{half - 1, half - 1, kLongParagraph} << QList<bool>{true, true, false};
