@@ -75,6 +75,13 @@ bool Offer(const QString& selection, const QString& text)
     return Run(QStringLiteral("xclip"), {QStringLiteral("-selection"), selection}, text.toUtf8());
 }
 
+// The same, offering BYTES in the one form TARGET only ("STRING": Latin-1).
+bool OfferAs(const QString& selection, const QString& target, const QByteArray& bytes)
+{
+    return Run(QStringLiteral("xclip"),
+               {QStringLiteral("-selection"), selection, QStringLiteral("-target"), target}, bytes);
+}
+
 } // namespace
 
 class TestQuickPopup : public QObject {
@@ -90,6 +97,8 @@ private slots:
     void busTranslateFails();
     void commandTranslatesPrimary();
     void keyGrabTranslatesPrimary();
+    void primaryInEveryForm_data();
+    void primaryInEveryForm();
     void recognisedSourceLanguage();
     void keyClashIsReported();
     void clipboardThroughBus();
@@ -228,6 +237,28 @@ void TestQuickPopup::keyGrabTranslatesPrimary()
     QVERIFY(Run(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("Caps_Lock"),
                                             QStringLiteral("ctrl+alt+t"), QStringLiteral("Caps_Lock")}));
     QVERIFY(popupShows(QStringLiteral("fr_en(Il neige.)")));
+}
+
+void TestQuickPopup::primaryInEveryForm_data()
+{
+    QTest::addColumn<QString>("target");
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("UTF-8") << "UTF8_STRING" << QStringLiteral("Le café brûle à l’œil.").toUtf8()
+                           << QStringLiteral("fr_en(Le café brûle à l’œil.)");
+    // An owner without UTF-8 text is asked again for what it offers.
+    QTest::newRow("Latin-1 only") << "STRING" << QByteArray("Le th\xe9 est froid.")
+                                  << QStringLiteral("fr_en(Le thé est froid.)");
+}
+
+void TestQuickPopup::primaryInEveryForm()
+{
+    QFETCH(QString, target);
+    QFETCH(QByteArray, bytes);
+    QVERIFY(OfferAs(QStringLiteral("primary"), target, bytes));
+    QVERIFY(Run(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("ctrl+alt+t")}));
+    QFETCH(QString, expected);
+    QVERIFY(popupShows(expected));
 }
 
 void TestQuickPopup::recognisedSourceLanguage()
