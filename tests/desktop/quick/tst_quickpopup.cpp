@@ -246,7 +246,7 @@ void TestQuickPopup::primaryInEveryForm_data()
     QTest::addColumn<QString>("expected");
     QTest::newRow("UTF-8") << "UTF8_STRING" << QStringLiteral("Le café brûle à l’œil.").toUtf8()
                            << QStringLiteral("fr_en(Le café brûle à l’œil.)");
-    // An owner without UTF-8 text is asked again for what it offers.
+    // An owner that offers Latin-1 text only, in no other form.
     QTest::newRow("Latin-1 only") << "STRING" << QByteArray("Le th\xe9 est froid.")
                                   << QStringLiteral("fr_en(Le thé est froid.)");
 }
