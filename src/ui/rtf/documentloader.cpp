@@ -15,31 +15,84 @@
 
 namespace verbolo {
 
-QString DecodePlainText(const QByteArray& bytes)
+namespace {
+
+// The end of the piece of ALL that starts at AT, about PIECEBYTES long:
+// just after its last line feed, or else at the start of a character
+// (UTF8) and never between a carriage return and its line feed, so that
+// each piece decodes and cleans by itself.
+qsizetype PieceEnd(QByteArrayView all, qsizetype at, qsizetype pieceBytes, bool utf8)
 {
-    QString text;
-    if (bytes.startsWith("\xFF\xFE") || bytes.startsWith("\xFE\xFF")) {
-        QStringDecoder utf16(bytes.startsWith("\xFF\xFE") ? QStringConverter::Utf16LE
-                                                          : QStringConverter::Utf16BE,
-                             QStringConverter::Flag::Stateless);
-        text = utf16.decode(bytes.mid(2));
-    } else {
-        QStringDecoder utf8(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
-        text = utf8.decode(bytes.startsWith("\xEF\xBB\xBF") ? bytes.mid(3) : bytes);
-        if (utf8.hasError()) {
-            QStringDecoder ansi("windows-1252", QStringConverter::Flag::Stateless);
-            text = ansi.isValid() ? ansi.decode(bytes) : QString::fromLatin1(bytes);
-        }
-    }
+    qsizetype end = at + std::max<qsizetype>(pieceBytes, 1);
+    if (end >= all.size())
+        return all.size();
+    const qsizetype lf = all.sliced(at, end - at).lastIndexOf('\n');
+    if (lf >= 0)
+        return at + lf + 1;
+    while (utf8 && end < all.size() && (uchar(all[end]) & 0xC0) == 0x80)
+        ++end;
+    return end < all.size() && all[end] == '\n' ? end + 1 : end;
+}
+
+// Line ends of any kind become '\n'; a NUL goes, and the characters the
+// document uses for its own structure cannot stand in a text document.
+void CleanPlainText(QString& text)
+{
     text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
     text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
-    // A NUL, and the characters the document uses for its own structure,
-    // cannot stand in a text document.
     text.remove(QChar(0));
     text.replace(QChar(QChar::ParagraphSeparator), QLatin1Char('\n'));
     for (char16_t reserved : {u'\uFFFC', u'\uFDD0', u'\uFDD1'})
         text.replace(QChar(reserved), QChar(QChar::ReplacementCharacter));
-    return text;
+}
+
+} // namespace
+
+std::optional<QString> DecodePlainText(const QByteArray& bytes, const PlainTextProgress& progress,
+                                       qsizetype pieceBytes)
+{
+    if (bytes.startsWith("\xFF\xFE") || bytes.startsWith("\xFE\xFF")) {
+        QStringDecoder utf16(bytes.startsWith("\xFF\xFE") ? QStringConverter::Utf16LE
+                                                          : QStringConverter::Utf16BE,
+                             QStringConverter::Flag::Stateless);
+        QString text = utf16.decode(bytes.mid(2));
+        CleanPlainText(text);
+        if (progress && !progress(bytes.size(), bytes.size()))
+            return std::nullopt;
+        return text;
+    }
+    // UTF-8 (after its mark, if any); where that fails, Windows-1252 from
+    // the first byte.
+    const QByteArrayView all(bytes);
+    for (const bool utf8 : {true, false}) {
+        const QByteArrayView input = utf8 && bytes.startsWith("\xEF\xBB\xBF") ? all.sliced(3) : all;
+        QStringDecoder decoder = utf8 ? QStringDecoder(QStringConverter::Utf8, QStringConverter::Flag::Stateless)
+                                      : QStringDecoder("windows-1252", QStringConverter::Flag::Stateless);
+        QString text;
+        bool failed = false;
+        for (qsizetype at = 0; at < input.size();) {
+            const qsizetype end = PieceEnd(input, at, pieceBytes, utf8);
+            const QByteArrayView piece = input.sliced(at, end - at);
+            QString decoded = decoder.isValid() ? QString(decoder.decode(piece)) : QString::fromLatin1(piece);
+            if (utf8 && decoder.hasError()) {
+                failed = true;
+                break;
+            }
+            CleanPlainText(decoded);
+            text += decoded;
+            at = end;
+            if (progress && !progress(at, input.size()))
+                return std::nullopt;
+        }
+        if (!failed)
+            return text;
+    }
+    return QString();
+}
+
+QString DecodePlainText(const QByteArray& bytes)
+{
+    return *DecodePlainText(bytes, {});
 }
 
 DocumentKind InsertDocument(const QByteArray& bytes, QTextCursor& cursor)
@@ -143,9 +196,13 @@ DocumentKind ReplaceDocumentContent(QTextDocument* doc, const QByteArray& bytes,
     const bool rtf = LooksLikeRtf(bytes);
     QString plain;
     if (!rtf) {
-        plain = DecodePlainText(bytes);
-        if (!reporter.at(Reporter::kTotal / 2))
+        // Decoded piece by piece, with a report after each.
+        std::optional<QString> decoded = DecodePlainText(bytes, [&reporter](qsizetype done, qsizetype total) {
+            return reporter.at(Reporter::kTotal / 2 * done / std::max<qsizetype>(total, 1));
+        });
+        if (!decoded || !reporter.at(Reporter::kTotal / 2))
             return DocumentKind::Cancelled;
+        plain = std::move(*decoded);
     }
 
     // Opening a document is one undo step, so that Undo gives back what the

@@ -9,6 +9,7 @@
 #include <QString>
 
 #include <functional>
+#include <optional>
 
 class QTextCursor;
 class QTextDocument;
@@ -32,6 +33,13 @@ struct LoadMonitor {
 // mark), or Windows-1252 where the bytes are not valid UTF-8. Line ends of
 // any kind (CR LF, LF, CR) become paragraph breaks ('\n').
 QString DecodePlainText(const QByteArray& bytes);
+
+// The same, decoded in pieces of about PIECEBYTES, with PROGRESS (bytes
+// done, of all) told after each; false from it stops the decoding, which
+// then gives nothing. A large file is decoded while the window answers.
+using PlainTextProgress = std::function<bool(qsizetype done, qsizetype total)>;
+std::optional<QString> DecodePlainText(const QByteArray& bytes, const PlainTextProgress& progress,
+                                       qsizetype pieceBytes = 4 * 1024 * 1024);
 
 // Inserts the document held in BYTES at CURSOR and says how it was read.
 DocumentKind InsertDocument(const QByteArray& bytes, QTextCursor& cursor);

@@ -293,6 +293,8 @@ void TestRtf::decodesPlainText_data()
     QTest::newRow("utf-8 and line ends") << QByteArray("caf\xC3\xA9\r\nb\rc\nd") << QString::fromUtf8("café\nb\nc\nd");
     QTest::newRow("utf-8 with mark") << QByteArray("\xEF\xBB\xBFx") << QString("x");
     QTest::newRow("windows-1252") << QByteArray("caf\xE9 \x80") << QString::fromUtf8("café €");
+    QTest::newRow("windows-1252 after a line") << QByteArray("\xC3\xA9\r\nx\xE9") << QString::fromUtf8("Ã©\nxé");
+    QTest::newRow("a character of four bytes") << QByteArray("a\xF0\x9F\x98\x80" "b") << QString::fromUtf8("a\xF0\x9F\x98\x80" "b");
     QTest::newRow("utf-16 with mark") << QByteArray("\xFF\xFEh\0i\0", 6) << QString("hi");
     QTest::newRow("NUL dropped") << QByteArray("a\0b", 3) << QString("ab");
 }
@@ -302,6 +304,22 @@ void TestRtf::decodesPlainText()
     QFETCH(QByteArray, bytes);
     QFETCH(QString, text);
     QCOMPARE(DecodePlainText(bytes), text);
+    // In pieces of any size: line ends, characters and the fall-back to
+    // Windows-1252 come out the same.
+    for (const qsizetype piece : {1, 2, 3}) {
+        qsizetype last = 0;
+        const std::optional<QString> pieces = DecodePlainText(
+            bytes,
+            [&last](qsizetype done, qsizetype) {
+                last = done;
+                return true;
+            },
+            piece);
+        QCOMPARE(pieces, std::optional<QString>(text));
+        QVERIFY(last > 0);
+    }
+    if (bytes.size() > 2)
+        QCOMPARE(DecodePlainText(bytes, [](qsizetype, qsizetype) { return false; }, 1), std::nullopt);
 }
 
 void TestRtf::buildsFormattedDocument()
