@@ -23,6 +23,7 @@
 //                                "ms bytes gap-ms cancel-ms kept"
 //   bench_rtf --write STYLE SIZE RTF TXT   writes one pair of documents
 //                                (STYLE "letter" or "formatted")
+#include "../common/loopwatch.h"
 #include "../common/privatexvfb.h"
 #include "ui/mainwindow.h"
 #include "ui/panes/paneeditor.h"
@@ -116,31 +117,6 @@ qint64 StatusValue(const char* key)
     return 0;
 }
 
-// The longest wait between two turns of the event loop while it runs.
-class LoopWatch {
-public:
-    LoopWatch()
-    {
-        timer_.setInterval(5);
-        QObject::connect(&timer_, &QTimer::timeout, [this] { longest_ = std::max(longest_, clock_.restart()); });
-    }
-    void start()
-    {
-        clock_.start();
-        timer_.start();
-    }
-    qint64 stop()
-    {
-        timer_.stop();
-        return std::max(longest_, clock_.elapsed());
-    }
-
-private:
-    QTimer timer_;
-    QElapsedTimer clock_;
-    qint64 longest_ = 0;
-};
-
 // Forgets the peak resident size of what came before.
 qint64 ResetPeak()
 {
@@ -224,7 +200,7 @@ int LoadIntoPane(const QString& kind, const QString& path)
         canceller.start();
     }
     const qint64 before = ResetPeak();
-    LoopWatch watch;
+    verbolo::bench::LoopWatch watch;
     watch.start();
     QElapsedTimer timer;
     timer.start();

@@ -36,6 +36,7 @@
 // window on the window's thread instead. Without VerboloService beside the
 // programs, or without Apertium's French to Spanish pair, part 2 says so and
 // is left out.
+#include "../common/loopwatch.h"
 #include "core/languages.h"
 #include "core/soap/soapenvelope.h"
 #include "core/soap/textservices.h"
@@ -143,34 +144,6 @@ pid_t StartXvfb()
     return pid;
 }
 
-// The longest wait between two turns of the event loop while it runs.
-class LoopWatch {
-public:
-    LoopWatch()
-    {
-        timer_.setInterval(5);
-        QObject::connect(&timer_, &QTimer::timeout, [this] {
-            longest_ = std::max(longest_, clock_.restart());
-        });
-    }
-    void start()
-    {
-        longest_ = 0;
-        clock_.start();
-        timer_.start();
-    }
-    qint64 stop()
-    {
-        timer_.stop();
-        return std::max(longest_, clock_.elapsed());
-    }
-
-private:
-    QTimer timer_;
-    QElapsedTimer clock_;
-    qint64 longest_ = 0;
-};
-
 // Processor time, user and system, in milliseconds, of process PID; with
 // CHILDREN, of its running children too (the service's Apertium stages).
 double CpuMsOf(pid_t pid, bool children = false)
@@ -251,7 +224,7 @@ Sample SplitRunSample(const QString& ini, const QString& text, const QString& ex
     calls();
     s.callsNs = clock.nsecsElapsed();
 
-    LoopWatch watch;
+    verbolo::bench::LoopWatch watch;
     watch.start();
     cpu = CpuUse::now();
     clock.start();

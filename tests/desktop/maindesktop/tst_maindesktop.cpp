@@ -13,6 +13,7 @@
 #include "desktop/quicktranslate.h"
 #include "desktop/resultpopup.h"
 #include "desktop/verbolotray.h"
+#include "desktopprobe.h"
 #include "privatebus.h"
 #include "soappeer.h"
 #include "speechdaemon.h"
@@ -34,43 +35,18 @@
 
 using namespace verbolo;
 using namespace verbolo::controls;
+using verbolo::test::AccessibleName;
 using verbolo::test::PrivateBus;
+using verbolo::test::RunTool;
 using verbolo::test::SoapPeer;
 using verbolo::test::SpeechDaemon;
 
 namespace {
 
-// The name the accessibility tree gives the control NAME inside ROOT.
-QString AccessibleName(QObject* root, const QString& name)
-{
-    QList<QAccessibleInterface*> todo{QAccessible::queryAccessibleInterface(root)};
-    while (!todo.isEmpty()) {
-        QAccessibleInterface* i = todo.takeFirst();
-        if (!i)
-            continue;
-        if (i->object() && i->object()->objectName() == name)
-            return i->text(QAccessible::Name);
-        for (int c = 0; c < i->childCount(); ++c)
-            todo << i->child(c);
-    }
-    return QStringLiteral("<no %1 in the tree>").arg(name);
-}
-
-bool Run(const QString& program, const QStringList& args, const QByteArray& input = QByteArray())
-{
-    QProcess p;
-    p.start(program, args);
-    if (!p.waitForStarted(5000))
-        return false;
-    p.write(input);
-    p.closeWriteChannel();
-    return p.waitForFinished(10000) && p.exitCode() == 0;
-}
-
 // A click of BUTTON (1 left, 3 right) at the screen point AT, by xdotool.
 bool Click(const QPoint& at, int button)
 {
-    return Run(QStringLiteral("xdotool"), {QStringLiteral("mousemove"), QString::number(at.x()),
+    return RunTool(QStringLiteral("xdotool"), {QStringLiteral("mousemove"), QString::number(at.x()),
                                            QString::number(at.y()), QStringLiteral("click"),
                                            QString::number(button)});
 }
@@ -164,8 +140,8 @@ void TestMainDesktop::cleanup()
 
 void TestMainDesktop::trayClickTranslatesClipboard()
 {
-    QVERIFY(Run(QStringLiteral("xclip"), {QStringLiteral("-selection"), QStringLiteral("clipboard")}, "Au revoir"));
-    QVERIFY(Run(QStringLiteral("xclip"), {QStringLiteral("-selection"), QStringLiteral("primary")}, "not this one"));
+    QVERIFY(RunTool(QStringLiteral("xclip"), {QStringLiteral("-selection"), QStringLiteral("clipboard")}, "Au revoir"));
+    QVERIFY(RunTool(QStringLiteral("xclip"), {QStringLiteral("-selection"), QStringLiteral("primary")}, "not this one"));
     QSystemTrayIcon* icon = desktop_->integration().tray()->icon();
     // Clicked where the tray shows it, once it is there.
     QPoint at;

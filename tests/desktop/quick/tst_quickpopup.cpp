@@ -11,6 +11,7 @@
 #include "desktop/quicktranslate.h"
 #include "desktop/resultpopup.h"
 #include "desktop/x11keygrab.h"
+#include "desktopprobe.h"
 #include "privatebus.h"
 #include "soappeer.h"
 #include "ui/desktop/maindesktop.h"
@@ -34,51 +35,24 @@
 
 using namespace verbolo;
 using namespace verbolo::controls;
+using verbolo::test::AccessibleName;
 using verbolo::test::PrivateBus;
+using verbolo::test::RunTool;
 using verbolo::test::SoapPeer;
 
 namespace {
-
-// The name the accessibility tree gives the control NAME inside ROOT.
-QString AccessibleName(QObject* root, const QString& name)
-{
-    QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(root);
-    if (!iface)
-        return QStringLiteral("<no accessible interface>");
-    QList<QAccessibleInterface*> todo{iface};
-    while (!todo.isEmpty()) {
-        QAccessibleInterface* i = todo.takeFirst();
-        if (i->object() && i->object()->objectName() == name)
-            return i->text(QAccessible::Name);
-        for (int c = 0; c < i->childCount(); ++c)
-            todo << i->child(c);
-    }
-    return QStringLiteral("<no %1 in the tree>").arg(name);
-}
-
-// Runs a helper program to its end; false when it fails.
-bool Run(const QString& program, const QStringList& args, const QByteArray& input = QByteArray())
-{
-    QProcess p;
-    p.start(program, args);
-    if (!p.waitForStarted(5000))
-        return false;
-    p.write(input);
-    p.closeWriteChannel();
-    return p.waitForFinished(10000) && p.exitCode() == 0;
-}
 
 // Puts TEXT into the X selection SELECTION ("primary", "clipboard") as
 // another program does: xclip owns it until someone else takes it.
 bool Offer(const QString& selection, const QString& text)
 {
-    return Run(QStringLiteral("xclip"), {QStringLiteral("-selection"), selection}, text.toUtf8());
+    return RunTool(QStringLiteral("xclip"), {QStringLiteral("-selection"), selection}, text.toUtf8());
 }
 
 // The same, offering BYTES in the one form TARGET only ("STRING": Latin-1).
 bool OfferAs(const QString& selection, const QString& target, const QByteArray& bytes)
 {
-    return Run(QStringLiteral("xclip"),
+    return RunTool(QStringLiteral("xclip"),
                {QStringLiteral("-selection"), selection, QStringLiteral("-target"), target}, bytes);
 }
 
@@ -229,12 +203,12 @@ void TestQuickPopup::commandTranslatesPrimary()
 void TestQuickPopup::keyGrabTranslatesPrimary()
 {
     QVERIFY(Offer(QStringLiteral("primary"), QStringLiteral("Il pleut.")));
-    QVERIFY(Run(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("ctrl+alt+t")}));
+    QVERIFY(RunTool(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("ctrl+alt+t")}));
     QVERIFY(popupShows(QStringLiteral("fr_en(Il pleut.)")));
     // Caps Lock on does not kill the shortcut.
     popup()->close();
     QVERIFY(Offer(QStringLiteral("primary"), QStringLiteral("Il neige.")));
-    QVERIFY(Run(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("Caps_Lock"),
+    QVERIFY(RunTool(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("Caps_Lock"),
                                             QStringLiteral("ctrl+alt+t"), QStringLiteral("Caps_Lock")}));
     QVERIFY(popupShows(QStringLiteral("fr_en(Il neige.)")));
 }
@@ -256,7 +230,7 @@ void TestQuickPopup::primaryInEveryForm()
     QFETCH(QString, target);
     QFETCH(QByteArray, bytes);
     QVERIFY(OfferAs(QStringLiteral("primary"), target, bytes));
-    QVERIFY(Run(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("ctrl+alt+t")}));
+    QVERIFY(RunTool(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("ctrl+alt+t")}));
     QFETCH(QString, expected);
     QVERIFY(popupShows(expected));
 }
@@ -266,13 +240,13 @@ void TestQuickPopup::recognisedSourceLanguage()
     // The window's pair is French to English; the text is plainly German.
     const QString german = QStringLiteral("Der Hund schläft heute den ganzen Tag im Garten hinter dem alten Haus.");
     QVERIFY(Offer(QStringLiteral("primary"), german));
-    QVERIFY(Run(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("ctrl+alt+t")}));
+    QVERIFY(RunTool(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("ctrl+alt+t")}));
     QVERIFY(popupShows(QStringLiteral("de_en(%1)").arg(german)));
     QCOMPARE(AccessibleName(popup(), QStringLiteral("PopupLanguages")), QStringLiteral("German \u2192 English"));
     // Already in the target language: it goes into the window's source.
     const QString english = QStringLiteral("The dog sleeps all day long in the garden behind the old house.");
     QVERIFY(Offer(QStringLiteral("primary"), english));
-    QVERIFY(Run(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("ctrl+alt+t")}));
+    QVERIFY(RunTool(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("ctrl+alt+t")}));
     QVERIFY(popupShows(QStringLiteral("en_fr(%1)").arg(english)));
 }
 
@@ -332,18 +306,18 @@ void TestQuickPopup::clipboardThroughBus()
 void TestQuickPopup::escapeAndClickElsewhereClose()
 {
     QVERIFY(Offer(QStringLiteral("primary"), QStringLiteral("Un")));
-    QVERIFY(Run(QStringLiteral("xdotool"), {QStringLiteral("mousemove"), QStringLiteral("300"), QStringLiteral("300")}));
-    QVERIFY(Run(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("ctrl+alt+t")}));
+    QVERIFY(RunTool(QStringLiteral("xdotool"), {QStringLiteral("mousemove"), QStringLiteral("300"), QStringLiteral("300")}));
+    QVERIFY(RunTool(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("ctrl+alt+t")}));
     QVERIFY(popupShows(QStringLiteral("fr_en(Un)")));
-    QVERIFY(Run(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("Escape")}));
+    QVERIFY(RunTool(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("Escape")}));
     QTRY_VERIFY_WITH_TIMEOUT(!popup()->isVisible(), 5000);
 
     QVERIFY(Offer(QStringLiteral("primary"), QStringLiteral("Deux")));
-    QVERIFY(Run(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("ctrl+alt+t")}));
+    QVERIFY(RunTool(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("ctrl+alt+t")}));
     QVERIFY(popupShows(QStringLiteral("fr_en(Deux)")));
     const QRect shown = popup()->frameGeometry();
     QVERIFY(!shown.contains(QPoint(1200, 1000)));
-    QVERIFY(Run(QStringLiteral("xdotool"), {QStringLiteral("mousemove"), QStringLiteral("1200"),
+    QVERIFY(RunTool(QStringLiteral("xdotool"), {QStringLiteral("mousemove"), QStringLiteral("1200"),
                                             QStringLiteral("1000"), QStringLiteral("click"), QStringLiteral("1")}));
     QTRY_VERIFY_WITH_TIMEOUT(!popup()->isVisible(), 5000);
 }
@@ -351,7 +325,7 @@ void TestQuickPopup::escapeAndClickElsewhereClose()
 void TestQuickPopup::copyAndOpenInVerbolo()
 {
     QVERIFY(Offer(QStringLiteral("primary"), QStringLiteral("Bonsoir")));
-    QVERIFY(Run(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("ctrl+alt+t")}));
+    QVERIFY(RunTool(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("ctrl+alt+t")}));
     QVERIFY(popupShows(QStringLiteral("fr_en(Bonsoir)")));
     auto* copy = popup()->findChild<QPushButton*>(QStringLiteral("PopupCopy"));
     QVERIFY(copy);
@@ -366,7 +340,7 @@ void TestQuickPopup::copyAndOpenInVerbolo()
     QVERIFY(Offer(QStringLiteral("primary"), QStringLiteral("Hola")));
     // The window's pair is Spanish to Italian now.
     window_->setLanguageCodes(QStringLiteral("es"), QStringLiteral("it"));
-    QVERIFY(Run(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("ctrl+alt+t")}));
+    QVERIFY(RunTool(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("ctrl+alt+t")}));
     QVERIFY(popupShows(QStringLiteral("en_it(es_en(Hola))")));
     Memo1(window_.get())->setPlainText(QStringLiteral("what was there"));
     auto* open = popup()->findChild<QPushButton*>(QStringLiteral("PopupOpen"));
