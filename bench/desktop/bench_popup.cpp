@@ -50,6 +50,7 @@
 #include <cstdio>
 #include <functional>
 #include <signal.h>
+#include <chrono>
 
 namespace {
 
@@ -155,9 +156,10 @@ public:
     }
     static qint64 clockNs()
     {
-        timespec ts;
-        clock_gettime(CLOCK_MONOTONIC, &ts);
-        return qint64(ts.tv_sec) * 1000000000 + ts.tv_nsec;
+        // The monotonic clock, as QElapsedTimer reads it.
+        return std::chrono::duration_cast<std::chrono::nanoseconds>(
+                   std::chrono::steady_clock::now().time_since_epoch())
+            .count();
     }
     static qint64 timerStart(const QElapsedTimer& timer) { return clockNs() - timer.nsecsElapsed(); }
     void clear() { mapped_.clear(); keyAt_ = 0; }

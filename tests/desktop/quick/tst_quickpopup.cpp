@@ -39,6 +39,7 @@ using verbolo::test::AccessibleName;
 using verbolo::test::PrivateBus;
 using verbolo::test::RunTool;
 using verbolo::test::SoapPeer;
+using verbolo::test::WriteWindowSettings;
 
 namespace {
 
@@ -98,14 +99,8 @@ void TestQuickPopup::initTestCase()
     qputenv("DBUS_SESSION_BUS_ADDRESS", bus_.address().toUtf8());
     peer_ = std::make_unique<SoapPeer>();
     const QString path = dir_.filePath(QStringLiteral("Verbolo.ini"));
-    QFile f(path);
-    QVERIFY(f.open(QIODevice::WriteOnly));
-    QString ini = QStringLiteral("[Settings]\nSrcLang=French\nDstLang=English\n[Options]\nTimeOut=5000\n"
-                                 "[Desktop]\nShortcut=Ctrl+Alt+T\n[Services]\n");
-    for (int i = 1; i <= 3; ++i)
-        ini += QStringLiteral("TextService%1=%2\n").arg(i).arg(peer_->descriptionUrl(i));
-    f.write(ini.toUtf8());
-    f.close();
+    const QStringList services{peer_->descriptionUrl(1), peer_->descriptionUrl(2), peer_->descriptionUrl(3)};
+    QVERIFY(WriteWindowSettings(path, services, QStringLiteral("[Desktop]\nShortcut=Ctrl+Alt+T\n")));
     MainWindowEnvironment env;
     env.settingsPath = path;
     env.installLanguage = QStringLiteral("0409");
